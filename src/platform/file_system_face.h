@@ -14,17 +14,19 @@ namespace sb::face {
 struct staged_file {
   std::string temp;
   std::string target;
+  durability keep;
 };
 
 // Checks the target, removes what killed runs left for it, writes the
-// content to a fresh temporary beside it and syncs that; the temporary is
-// added to `done` as soon as it exists.
+// content to a fresh temporary beside it and syncs that (unless it is
+// transient); the temporary is added to `done` as soon as it exists.
 io_result stage(const file_to_write& f, std::vector<staged_file>& done);
 // Moves a staged temporary over its target.
 io_result replace(const staged_file& s);
 // Removes a staged temporary.
 void discard(const staged_file& s);
-// Once every target is replaced: makes the folders' new entries durable.
+// Once every target is replaced: makes the new entries of the durable
+// files' folders durable.
 io_result finish(std::span<const staged_file> replaced);
 
 }  // namespace sb::face
