@@ -2,6 +2,8 @@
 // comment lines, a million rows, a million rows that each give a warning;
 // the text and JSON reports included. Every step must be linear in the
 // text's bytes and rows.
+#include "bench_main.h"
+
 #include <benchmark/benchmark.h>
 
 #include <sstream>
@@ -78,11 +80,4 @@ void register_all() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  register_all();
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+void register_benchmarks() { register_all(); }

@@ -1,5 +1,7 @@
 // The compile step alone, in memory, on the shipped scenario and on the
 // largest one the format allows; and each compiled-file encoder alone.
+#include "bench_main.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -138,11 +140,4 @@ void register_all() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  register_all();
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+void register_benchmarks() { register_all(); }

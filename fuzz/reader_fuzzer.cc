@@ -1,14 +1,7 @@
 // libFuzzer target for the scenario reader: the whole compile step (reader,
 // protection pass, stamping, encoders) on two texts held in memory.
 //
-// Input layout, chosen so that mutations of one text rarely disturb the
-// other and so that corpus files stay readable:
-//   byte 0      flags: bit 0 set = geometry flag 1 (curves and plan file),
-//               bit 1 set = no line file at all; '1' and '0' are the usual
-//               values in the corpus
-//   bytes 1..   the line text, up to the first "#####"
-//   after it    the train text; without a "#####" there is no train file
-// Every other byte goes to the texts unchanged (NUL, CR, high bytes).
+// Input layout: fuzz/fuzz_input.h.
 //
 // The route length is not capped: a 1000000 m route means a plan of about
 // a million points and a fraction of a second per run under the
@@ -25,11 +18,11 @@
 #include "builder/compile_step.h"
 #include "builder/error_codes.h"
 #include "builder/scenario_files.h"
+#include "fuzz_input.h"
 #include "support/memory_file_system.h"
 
 namespace {
 
-constexpr std::string_view separator = "#####";
 constexpr const char* folder = "/f";
 
 [[noreturn]] void broken(const char* what) {
@@ -37,36 +30,13 @@ constexpr const char* folder = "/f";
   std::abort();
 }
 
-#ifdef SB_FUZZ_ROUTE_CAP
-// The first number after any "lunghezza", in any case, beyond the cap: a
-// rough look, enough to keep the long routes out.
-bool route_beyond_cap(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  for (size_t at = lower.find("lunghezza"); at != std::string::npos; at = lower.find("lunghezza", at + 1)) {
-    size_t i = lower.find_first_of("0123456789", at);
-    if (i == std::string::npos) return false;
-    int64_t value = 0;
-    for (; i < lower.size() && lower[i] >= '0' && lower[i] <= '9'; ++i) {
-      value = value * 10 + (lower[i] - '0');
-      if (value > SB_FUZZ_ROUTE_CAP) return true;
-    }
-  }
-  return false;
-}
-#endif
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  const std::string_view all(reinterpret_cast<const char*>(data), size);
-  const uint8_t flags = data[0];
-  const std::string_view rest = all.substr(1);
-  const size_t cut = rest.find(separator);
+  const sb::fuzz::fuzz_input in = sb::fuzz::split_input(data, size);
 #ifdef SB_FUZZ_ROUTE_CAP
-  if (route_beyond_cap(rest.substr(0, cut))) return -1;  // not kept in the corpus
+  if (sb::fuzz::route_beyond(in.line, SB_FUZZ_ROUTE_CAP)) return -1;  // not kept in the corpus
 #endif
 
   sb::scenario_model model;
@@ -80,11 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // file on every run would slow the fuzzer down for nothing.
   sb::test::memory_file_system fs;
   fs.keep_written = false;
-  const bool line_missing = (flags & 2) != 0;
-  if (!line_missing) fs.files[line_path] = std::string(rest.substr(0, cut));
-  if (cut != std::string_view::npos) fs.files[train_path] = std::string(rest.substr(cut + separator.size()));
+  const bool line_missing = in.line_missing;
+  if (!line_missing) fs.files[line_path] = std::string(in.line);
+  if (in.train) fs.files[train_path] = std::string(*in.train);
 
-  const sb::compile_result r = sb::memorizza_percorso(model, flags & 1, fs, folder, sb::write_policy::always);
+  const sb::compile_result r = sb::memorizza_percorso(model, in.geometry, fs, folder, sb::write_policy::always);
 
   // What must hold whatever the texts said.
   if (!r.io) broken("an input/output failure from memory");
