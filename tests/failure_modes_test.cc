@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "builder/scenario_files.h"
@@ -205,6 +206,29 @@ TEST(FailureModes, AWaitForTheFolderLockNamesTheHolderAndEnds) {
                          ": gave up waiting for the folder lock after 1.5 s; it is held by " + holder + "\n");
   }
   EXPECT_TRUE(list_folder(dir.path()).empty());
+}
+
+// A plain run that waits for the lock says so while it waits, not at its
+// end; once the lock is free it does its job and has nothing more to say.
+TEST(FailureModes, APlainRunTellsItsWaitWhileItWaits) {
+  temp_folder dir, notes;
+  disk_file_system fs;
+  locked_folder held = fs.lock_folder(dir.path());
+  ASSERT_TRUE(held.result);
+  const std::string err_file = notes.file("err");
+  test::child_program run("/bin/sh", {"-c", "exec \"$0\" --dir \"$1\" --wait 30 2>\"$2\"", test::program_path(),
+                                      dir.path(), err_file});
+  const std::string note = "scenario-builder: " + dir.path() + ": waiting for the folder lock held by unit_tests, pid " +
+                           std::to_string(::getpid()) + "\n";
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (read_bytes(err_file) != note && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(read_bytes(err_file), note) << "the wait was not told while the run waited";
+  EXPECT_FALSE(run.status()) << "the run did not wait for the lock";
+  held.lock.reset();
+  EXPECT_EQ(run.wait().exit_status, 0);
+  EXPECT_EQ(read_bytes(err_file), note);
+  EXPECT_EQ(list_folder(dir.path()), test::plain_run_files());
 }
 
 // A name that is a link stays a link: refused, or, for the names of

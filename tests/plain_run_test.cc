@@ -38,7 +38,7 @@ TEST(PlainRun, LeavesThePapersAndTheCompiledFiles) {
 TEST(PlainRun, SyncsOnlyWhatStays) {
   test::memory_file_system fs;
   std::ostringstream err;
-  ASSERT_EQ(run_plain("/run", fs, err, desktop_use::console_only), exit_status::done) << err.str();
+  ASSERT_EQ(run_plain("/run", fs, err, err, desktop_use::console_only), exit_status::done) << err.str();
   std::map<std::string, durability> kept;
   for (const auto& [path, keep] : fs.kept) kept[path.substr(std::string("/run/").size())] = keep;
   EXPECT_EQ(kept, (std::map<std::string, durability>{

@@ -75,7 +75,7 @@ sb::exit_status run(int argc, char** argv) {
   }
   // Gathered, so that a run that gave up its console can still show it.
   std::ostringstream failure;
-  const sb::exit_status status = sb::run_plain(folder, fs, failure, sb::desktop_use::when_available, wait);
+  const sb::exit_status status = sb::run_plain(folder, fs, failure, std::cerr, sb::desktop_use::when_available, wait);
   if (!failure.str().empty()) sb::tell_failure(failure.str());
   return status;
 }

@@ -20,8 +20,8 @@ exit_status io_failure(const io_result& r, std::ostream& err) {
 
 }  // namespace
 
-exit_status run_plain(const std::string& folder, file_system& fs, std::ostream& err, desktop_use use,
-                      double wait_seconds) {
+exit_status run_plain(const std::string& folder, file_system& fs, std::ostream& err, std::ostream& notes,
+                      desktop_use use, double wait_seconds) {
   const scenario_identity id = shipped_identity();
   scenario_model model;
   model.route_name = id.route_name;
@@ -29,7 +29,7 @@ exit_status run_plain(const std::string& folder, file_system& fs, std::ostream& 
   const auto window = show_wait_window(use);
   // Runs that share the folder take turns: each writes its texts, reads
   // them back and deletes them while no other run touches them.
-  const auto held = take_folder_lock(fs, folder, false, wait_seconds, err);
+  const auto held = take_folder_lock(fs, folder, false, wait_seconds, notes, err);
   if (!held) return exit_status::failure;
 
   // What must survive is synced, and nothing else: the source texts are

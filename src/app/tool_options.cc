@@ -53,21 +53,26 @@ void add_wait_option(CLI::App& cmd, double& seconds) {
       ->type_name("SECONDS");
 }
 
-lock_request lock_for(bool shared, double wait_seconds, std::ostream& err) {
+lock_request lock_for(bool shared, double wait_seconds, std::ostream& notes) {
   lock_request how;
   how.shared = shared;
   how.wait_seconds = wait_seconds;
-  how.waiting = [&err](const std::string& folder, const std::string& holder) {
-    failure_line(err) << folder << ": waiting for the folder lock held by "
+  how.waiting = [&notes](const std::string& folder, const std::string& holder) {
+    failure_line(notes) << folder << ": waiting for the folder lock held by "
         << (holder.empty() ? std::string("another run") : holder) << "\n";
-    err.flush();
+    notes.flush();
   };
   return how;
 }
 
 std::unique_ptr<folder_lock> take_folder_lock(file_system& fs, const std::string& folder, bool shared,
                                               double wait_seconds, std::ostream& err) {
-  locked_folder held = fs.wait_for_folder(folder, lock_for(shared, wait_seconds, err));
+  return take_folder_lock(fs, folder, shared, wait_seconds, err, err);
+}
+
+std::unique_ptr<folder_lock> take_folder_lock(file_system& fs, const std::string& folder, bool shared,
+                                              double wait_seconds, std::ostream& notes, std::ostream& err) {
+  locked_folder held = fs.wait_for_folder(folder, lock_for(shared, wait_seconds, notes));
   if (!held.result) {
     failure_line(err) << held.result.message << "\n";
     return nullptr;

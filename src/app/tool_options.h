@@ -27,9 +27,12 @@ void add_format_option(CLI::App& cmd, output_format& format, std::initializer_li
 // --wait SECONDS.
 void add_wait_option(CLI::App& cmd, double& seconds);
 // The folder lock as a command takes it: after a second of waiting it says
-// on `err` whom it waits for.
-lock_request lock_for(bool shared, double wait_seconds, std::ostream& err);
-// Takes the lock, or says why not on `err`; the lock is empty then.
+// on `notes` whom it waits for.
+lock_request lock_for(bool shared, double wait_seconds, std::ostream& notes);
+// Takes the lock, or says why not on `err`; the lock is empty then. The
+// wait is told on `notes` (on `err` by the first form).
+std::unique_ptr<folder_lock> take_folder_lock(file_system& fs, const std::string& folder, bool shared,
+                                              double wait_seconds, std::ostream& notes, std::ostream& err);
 std::unique_ptr<folder_lock> take_folder_lock(file_system& fs, const std::string& folder, bool shared,
                                               double wait_seconds, std::ostream& err);
 
