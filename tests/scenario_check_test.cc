@@ -190,6 +190,13 @@ TEST(ScenarioCheck, MessagesSayWhatWasWrittenAndWhereItBelongs) {
        "one byte (0 to 255)"},
       {"narrowed value", kLine, train_text({"velocita, 0, 100", "abbattimento, 1000, 40000"}), "value-narrowed",
        "a reduction value of 40000 is stored as -25536: its compiled field holds -32768 to 32767"},
+      {"packed value as its fields were written", kLine,
+       train_text({"velocita, 0, 100", "segnale, 4000, 2,4000,0,0,0,2,1,0,0,0"}), "value-narrowed",
+       "s1 4000 and d1 1 are stored as -25535 (s1 \u00d7 10 + d1, kept in 16 bits: -32768 to 32767)"},
+      {"approach codes past a byte", kLine, train_text({"velocita, 0, 100", "segnale, 6000, 90,4,0,0,0,2,1,0,0,0"}),
+       "byte-wraps",
+       "sx 90 and dx 2 make the approach codes (sx \u00d7 3 + dx) \u00d7 10 + 1 to 4 pass one byte: the last is "
+       "stored as 164"},
       {"stations out of order", kLine,
        train_text({"velocita, 0, 100", "stazione, 6000, 2, 200, 0,0,0, 0,0,0, 0,0,0, 0, 8,10,0, ALFA",
                    "stazione, 3000, 2, 200, 0,0,0, 0,0,0, 0,0,0, 0, 8,20,0, BETA"}),

@@ -387,7 +387,35 @@ struct text_warner {
     return s.what.empty() ? std::string(k.fields[s.value].name) : std::string(s.what);
   }
 
-  // What the build told it stored otherwise than written.
+  // The fields a packed value is made of, as the build names it ("s1 × 10
+  // + d1"), with their values as written: "s1 4000 and d1 0". Empty when
+  // it names none.
+  std::string written_parts(const row_seen& r, std::string_view what) const {
+    std::vector<std::string> parts;
+    size_t from = 0;
+    while (from < what.size()) {
+      size_t to = from;
+      while (to < what.size() && (is_letter(what[to]) || (what[to] >= '0' && what[to] <= '9') || what[to] == '_')) ++to;
+      const std::string_view word = what.substr(from, to - from);
+      for (size_t i = 0; i < r.info->fields.size() && i < r.values_read && !word.empty(); ++i)
+        if (r.info->fields[i].name == word) parts.push_back(std::string(word) + " " + num(v(r, i)));
+      from = to == from ? from + 1 : to;
+    }
+    std::string out;
+    for (size_t i = 0; i < parts.size(); ++i)
+      out += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+    return out;
+  }
+
+  // A packed value as written and as stored, without the packed figure.
+  bool told_packed(const row_seen& r, const field_seen& f, const stored_value& s, const char* name,
+                   const char* holds) {
+    const std::string parts = written_parts(r, s.what);
+    if (parts.empty()) return false;
+    warn(f, name, parts + " are stored as " + num(s.stored) + " (" + std::string(s.what) + ", kept in " + holds + ")");
+    return true;
+  }
+
   // The item a row places, as the off-grid warning names it.
   static std::string item_of(const keyword_info& k) {
     if (k.id == keyword_id::indicatori_vmax || k.id == keyword_id::cartello_indicatore) return "board";
@@ -427,6 +455,7 @@ struct text_warner {
                  num(s.stored) + " km/h");
         return;
       case stored_how::narrowed:
+        if (told_packed(r, f, s, "value-narrowed", "16 bits: -32768 to 32767")) return;
         warn(f, "value-narrowed",
              phrase(k, s) + " " + num(s.written) + " is stored as " + num(s.stored) +
                  ": its compiled field holds -32768 to 32767");
@@ -436,7 +465,10 @@ struct text_warner {
           warn(f, "gradient-range", "a gradient of " + num(s.written) + " per mille is stored as " + num(s.stored) +
                                         ": a cell holds -100 to 155 per mille");
         } else if (k.id == keyword_id::segnale && s.value == 1) {
-          warn(f, "byte-wraps", std::string(s.what) + " reach " + num(s.written) + ", past one byte");
+          const std::string parts = written_parts(r, s.what);
+          warn(f, "byte-wraps",
+               (parts.empty() ? std::string("the side codes") : parts) + " make " + std::string(s.what) +
+                   " pass one byte: the last is stored as " + num(s.stored));
         } else if (k.id == keyword_id::montagna && v(r, s.value) != s.written) {
           // The kind as written, not the kind less 10 that the markers leave.
           warn(f, "byte-wraps",
