@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
+#include "app/compile_command.h"
 #include "app/diagnostics_output.h"
 #include "check/scenario_check.h"
 #include "check/text_warnings.h"
@@ -113,7 +116,7 @@ std::vector<std::string> shown(const std::vector<diagnostic>& ds) {
 TEST(CheckAgreement, CheckBeginsWithWhatCompileTells) {
   constexpr int scenarios = 400;
   scenario_generator gen(20261211);
-  int failing = 0, agreeing = 0;
+  int failing = 0, agreeing = 0, refusing = 0;
   for (int i = 0; i < scenarios; ++i) {
     const generated g = gen.next();
     SCOPED_TRACE("scenario " + std::to_string(i) + "\n--- line\n" + g.line + "--- train\n" + g.train);
@@ -146,6 +149,23 @@ TEST(CheckAgreement, CheckBeginsWithWhatCompileTells) {
     const bool prefix = std::equal(told.begin(), told.end(), found.begin());
     EXPECT_TRUE(prefix) << "compile:\n" << testing::PrintToString(told) << "\ncheck:\n" << testing::PrintToString(found);
     agreeing += prefix;
+    // compile itself refuses when the build fails or a warning it told says
+    // text was not read, and writes the set otherwise.
+    {
+      test::memory_file_system command_fs;
+      command_fs.files[test::kLineFile] = g.line;
+      command_fs.files[test::kTrainFile] = g.train;
+      CLI::App app;
+      compile_options o;
+      add_compile_command(app, o);
+      app.parse(std::string("compile --route Prova --train 7 --dir ") + test::kFolder, false);
+      std::ostringstream out, err;
+      const exit_status status = run_compile(o, command_fs, out, err);
+      const bool refused = compile_failed || count_of(compiled.diagnostics, warning_class::not_read) > 0;
+      EXPECT_EQ(status, refused ? exit_status::fault : exit_status::done) << err.str();
+      EXPECT_EQ(command_fs.files.size(), refused ? 2u : 5u);
+      refusing += refused;
+    }
     for (const diagnostic& d : checked.diagnostics)
       if (d.level == severity::warning) {
         const auto names = warning_names();
@@ -155,6 +175,7 @@ TEST(CheckAgreement, CheckBeginsWithWhatCompileTells) {
   // The generator must give both kinds, or the agreement says little.
   EXPECT_GT(failing, scenarios / 5);
   EXPECT_LT(failing, scenarios * 4 / 5);
+  EXPECT_GT(refusing, failing);
   RecordProperty("agreeing", agreeing);
   RecordProperty("failing", failing);
   std::cout << "check agreement: " << agreeing << " of " << scenarios << " scenarios, " << failing

@@ -1,6 +1,8 @@
 // `scenario-builder compile` on authors' own texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <sstream>
 
 #include "app/check_command.h"
@@ -68,7 +70,7 @@ TEST(CompileCommand, AnErrorNamesFileLineAndPositionAndWritesNothing) {
                        "      | ^~~~~~~\n" +
                        dir.file("Prova_7-.txt") +
                        ":4:10: warning: 2010 m is not on the 50 m grid: the signal lands in cell 41, the cell of "
-                       "one at 2000 m [off-grid]\n"
+                       "one at 2000 m [off-grid, stored as]\n"
                        "    4 | segnale, 2010, 2,4,0,0,0,2,1,0,0,0\n"
                        "      |          ^~~~\n");
   EXPECT_EQ(r.out, "");
@@ -80,7 +82,7 @@ TEST(CompileCommand, AnErrorNamesFileLineAndPositionAndWritesNothing) {
 TEST(CheckCommand, ExitStatusesAndFormats) {
   temp_folder dir;
   write_bytes(dir.file("Prova_linea.txt"), test::line_text({"pendenza, 1000, 200"}));
-  write_bytes(dir.file("Prova_7-.txt"), test::train_text({"velocita, 0, 100"}));
+  write_bytes(dir.file("Prova_7-.txt"), test::train_text({"velocita, 0, 100", "aderenza, 0, 100"}));
   const auto check = [&](std::vector<std::string> extra) {
     std::vector<std::string> args{"check", "--route", "Prova", "--train", "7", "--dir", dir.path()};
     args.insert(args.end(), extra.begin(), extra.end());
@@ -88,22 +90,80 @@ TEST(CheckCommand, ExitStatusesAndFormats) {
   };
   auto r = check({});
   EXPECT_EQ(r.exit_status, 0) << r.err;
-  EXPECT_NE(r.out.find("[gradient-range]"), std::string::npos);
+  EXPECT_NE(r.out.find("[gradient-range, stored as]"), std::string::npos);
   EXPECT_NE(r.out.find("Prova 7: 0 errors, 1 warning\n"), std::string::npos);
-  EXPECT_EQ(check({"--strict"}).exit_status, 1);
+  r = check({"--strict"});
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_NE(r.out.find("Prova 7: 0 errors, 1 warning (--strict: the warning counts as an error)\n"), std::string::npos);
   r = check({"--format", "json"});
   std::string json_path;  // Windows paths carry backslashes, escaped in JSON
   for (char c : dir.file("Prova_linea.txt")) (c == '\\' ? json_path += "\\\\" : json_path += c);
   EXPECT_EQ(r.out.rfind("{\"diagnostics\": [{\"file\": \"" + json_path +
                             "\", \"line\": 4, \"column\": 17, \"severity\": \"warning\", \"code\": null, "
-                            "\"name\": \"gradient-range\", \"chainage\": null, ",
+                            "\"name\": \"gradient-range\", \"class\": \"stored as\", \"chainage\": 1000, ",
                         0),
             0u)
       << r.out;
+  EXPECT_NE(r.out.find("], \"errors\": 0, \"warnings\": 1}"), std::string::npos) << r.out;
+  // With --strict a warning is shown and counted as an error.
+  r = check({"--format", "json", "--strict"});
+  EXPECT_NE(r.out.find("\"severity\": \"error\", \"code\": null, \"name\": \"gradient-range\""), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("], \"errors\": 1, \"warnings\": 0}"), std::string::npos) << r.out;
   EXPECT_EQ(list_folder(dir.path()), (std::vector<std::string>{"Prova_7-.txt", "Prova_linea.txt"}));
   write_bytes(dir.file("Prova_7-.txt"), test::train_text({"velocita, 0, x"}));
   EXPECT_EQ(check({}).exit_status, 1);
   EXPECT_EQ(check({"--format", "xml"}).exit_status, 2);
+  // A usage failure, to a reader of JSON, is a JSON object on stdout.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"check", "--route", "Prova", "--format", "json"},
+        std::vector<std::string>{"check", "--route", "Prova", "--train", "7", "--format=json", "--bogus"},
+        std::vector<std::string>{"check", "--route", "a/b", "--train", "7", "--format", "json"}}) {
+    r = run_program(test::program_path(), args);
+    EXPECT_EQ(r.exit_status, 2);
+    EXPECT_EQ(r.out.rfind("{\"error\": {\"kind\": \"usage\", \"message\": \"", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;
+    EXPECT_NE(r.err, "");
+  }
+}
+
+// A warning of text not read refuses the build, unless accepted; --strict
+// refuses on values stored otherwise than written as well.
+TEST(CompileCommand, RefusesTextItDidNotRead) {
+  temp_folder dir;
+  write_bytes(dir.file("Prova_linea.txt"), test::line_text({"pendenza, 1000, 200"}));
+  const std::string misspelt = test::train_text({"velocita, 0, 100", "aderenza, 0, 100", "segnalle, 2000, 2,4,0,0,0,2,1,0,0,0"});
+  const std::string clean = test::train_text({"velocita, 0, 100", "aderenza, 0, 100"});
+  struct run {
+    const char* name;
+    const std::string& train;
+    std::vector<std::string> extra;
+    int status;
+    const char* told;  // in stderr's last line, empty when none
+  };
+  const run runs[] = {
+      {"not read", misspelt, {}, 1,
+       "Prova 7: nothing written: 1 warning says part of the texts is not read; mend the texts, or give "
+       "--accept-unread to build the bytes the simulator's own reading of them gives\n"},
+      {"accepted", misspelt, {"--accept-unread"}, 0, ""},
+      {"strict", misspelt, {"--accept-unread", "--strict"}, 1,
+       "Prova 7: nothing written: 1 warning says a value or an item is stored otherwise than written, and "
+       "--strict refuses it\n"},
+      {"stored as only", clean, {}, 0, ""},
+      {"stored as, strict", clean, {"--strict"}, 1, "--strict refuses it\n"},
+  };
+  for (const run& c : runs) {
+    SCOPED_TRACE(c.name);
+    for (const char* name : {"Prova_linea.dat", "Prova_7.sim", "Prova_7.dat"}) std::remove(dir.file(name).c_str());
+    write_bytes(dir.file("Prova_7-.txt"), c.train);
+    const auto r = compile(dir, c.extra);
+    EXPECT_EQ(r.exit_status, c.status) << r.err;
+    const std::string told = c.told;
+    if (!told.empty()) {
+      EXPECT_EQ(r.err.substr(r.err.size() - std::min(r.err.size(), told.size())), told) << r.err;
+    }
+    EXPECT_EQ(list_folder(dir.path()).size(), c.status == 0 ? 5u : 2u);
+  }
 }
 
 TEST(CompileCommand, NoPlanLeavesAnExistingPlanFile) {

@@ -170,7 +170,7 @@ TEST(FailureModes, OutputThatCannotBeWrittenFailsTheRun) {
   const std::vector<std::string> commands[] = {
       with({"check"}),
       with({"check"}, {"--format", "json"}),
-      with({"compile"}),
+      with({"compile"}, {"--accept-unread"}),
       {"inspect", "--all", dir.file("Ortesa-Vildoro_418.sim")},
       {"inspect", "--format", "json", dir.file("Ortesa-Vildoro_418.dat")},
       {"plot", "--route", kRoute, "--train", "418", "--dir", dir.path(), "--svg", "-"},
@@ -183,9 +183,10 @@ TEST(FailureModes, OutputThatCannotBeWrittenFailsTheRun) {
     EXPECT_EQ(r.exit_status, 2);
     EXPECT_TRUE(r.err.ends_with("scenario-builder: standard output: No space left on device\n")) << r.err;
   }
-  // Warnings on stderr, and a status of 0 had they been written.
-  EXPECT_EQ(test::run_program(test::program_path(), with({"compile", "--quiet"})).exit_status, 0);
-  EXPECT_EQ(run_redirected(with({"compile", "--quiet"}), "2>/dev/full").exit_status, 2);
+  // Warnings on stderr (its lower-case word written with a capital is a
+  // line not read, built as read), and a status of 0 had they been written.
+  EXPECT_EQ(test::run_program(test::program_path(), with({"compile", "--quiet"}, {"--accept-unread"})).exit_status, 0);
+  EXPECT_EQ(run_redirected(with({"compile", "--quiet"}, {"--accept-unread"}), "2>/dev/full").exit_status, 2);
 }
 
 // A run that waits for another's lock says whom it waits for, after a

@@ -77,7 +77,8 @@ TEST(JsonOutput, HostileNamesTextsAndPathsGiveValidJson) {
     EXPECT_EQ(d["file"], top.path() + "/Citt\\xe0 \"x\\/Prova_7-.txt") << d["message"];
 
   auto compile = scenario;
-  compile.insert(compile.begin(), "compile");
+  // The stray bytes before "[fine]" are a line not read: built as read.
+  compile.insert(compile.begin(), {"compile", "--accept-unread"});
   ASSERT_EQ(test::run_program(test::program_path(), compile).exit_status, 0);
   for (const char* file : {"Prova_7.sim", "Prova_7.dat", "Prova_linea.dat"}) {
     SCOPED_TRACE(file);

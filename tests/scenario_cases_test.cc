@@ -83,11 +83,16 @@ TEST_P(ScenarioCase, CompilesAsExpected) {
     m.train_number = o.train;
     const compile_result r = memorizza_percorso(m, o.no_plan ? 0 : 1, plain, ".", write_policy::only_without_error);
     for (const auto& [path, bytes] : plain.files)
-      if (!sources.files.count(path)) {
+      if (!sources.files.count(path) && status == 0) {
         ASSERT_TRUE(files.files.count(path)) << path;
         EXPECT_TRUE(files.files.at(path) == bytes) << path;
       }
-    EXPECT_EQ(r.error.has_value(), status != 0);
+    // A build without error is refused only for its warnings, which say so.
+    if (r.error) {
+      EXPECT_NE(status, 0);
+    } else if (status != 0) {
+      EXPECT_NE(err.str().find(": nothing written: "), std::string::npos) << err.str();
+    }
   }
   const scenario_identity id{o.route, o.train};
   const std::string cells = cell_file_name(id), table = table_file_name(id), plan = plan_file_name(id);

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "app/diagnostics_output.h"
 #include "builder/compiled_files.h"
+#include "check/text_warnings.h"
 #include "documents/documents.h"
 #include "support/memory_file_system.h"
 #include "support/reader_fixture.h"
@@ -55,7 +57,13 @@ TEST_P(AuthorMistake, IsWarnedAboutAtItsLine) {
   ASSERT_TRUE(r.io);
   std::string shown;
   for (const diagnostic& d : r.diagnostics) shown += diagnostic_text(d);
-  EXPECT_EQ(warnings(r), m.expected) << shown;
+  // Most of these train texts give no adhesion: that warning has cases of
+  // its own, and is left out of the others.
+  std::vector<std::string> found = warnings(r);
+  const auto adhesion = [](const std::string& w) { return w.rfind("no-adhesion-at-origin@", 0) == 0; };
+  if (std::none_of(m.expected.begin(), m.expected.end(), adhesion))
+    found.erase(std::remove_if(found.begin(), found.end(), adhesion), found.end());
+  EXPECT_EQ(found, m.expected) << shown;
   EXPECT_EQ(count(r.diagnostics).errors, 0) << shown;
 }
 
@@ -109,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                             "stazione, 6000, 2, 200, 0,0,0, 0,0,0, 0,0,0, 0, 8,5,0, BETA"}),
                 {"time-order@T:4"}},
         mistake{"item_beyond_the_route", kLine, train_text({"velocita, 0, 100", "segnale, 12000, 2,4,0,0,0,2,1,0,0,0"}),
-                {"beyond-route@T:3"}},
+                {"route-too-short@L:2", "beyond-route@T:3"}},
         mistake{"item_off_the_grid", kLine, train_text({"velocita, 0, 100", "segnale, 2010, 2,4,0,0,0,2,1,0,0,0"}),
                 {"off-grid@T:3"}},
         mistake{"utf8_name", line_text({"cartello_indicatore, 2000, Citt\xC3\xA0"}), kTrain, {"utf8-text@L:4"}},
@@ -117,9 +125,126 @@ INSTANTIATE_TEST_SUITE_P(
                 {"control-characters@L:4"}},
         mistake{"long_text", line_text({"cartello_indicatore, 2000, " + std::string(60, 'K')}), kTrain,
                 {"long-text@L:4"}},
-        mistake{"cr_line_ends", kLine, "[generale]\rvelocita, 0, 100\r[fine]\r", {"cr-line-ends@T:1", "unknown-keyword@T:1"}},
-        mistake{"utf16_file", kLine, std::string("\xFF\xFE[\0g\0", 6), {"utf16-file@T:1"}}),
+        mistake{"cr_line_ends", kLine, "[generale]\rvelocita, 0, 100\r[fine]\r", {"no-speed-at-origin@T:0", "cr-line-ends@T:1", "unknown-keyword@T:1"}},
+        mistake{"utf16_file", kLine, std::string("\xFF\xFE[\0g\0", 6), {"utf16-file@T:1"}},
+        mistake{"empty_train_file", kLine, "", {"passed-over@T:1"}},
+        mistake{"station_without_its_name", kLine,
+                train_text({"velocita, 0, 100", "stazione, 3000, 2, 200, 0,0,0, 0,0,0, 0,0,0, 0, 8,10,0", station}),
+                {"row-spans-lines@T:3"}},
+        mistake{"keyword_of_the_other_text", line_text({"segnale, 4000, 2,4,0,0,0,2,1,0,0,0"}), kTrain,
+                {"other-text-row@L:4"}},
+        mistake{"hyphen_in_a_keyword", line_text({"cartello-indicatore, 3000, Km 3"}), kTrain,
+                {"hyphen-in-keyword@L:4"}},
+        mistake{"header_with_a_hyphen", crlf({"[generale]", "lunghezza percorso, 10000", "[curve - valle]",
+                                              "curvad3, 1000, 500", "[fine]"}),
+                kTrain, {"row-not-read-here@L:4"}},
+        mistake{"comment_at_the_end_of_a_row", line_text({"pendenza, 0, 5, -- the climb", "pendenza, 1000, 3, -- flat"}),
+                kTrain, {}},
+        mistake{"no_adhesion_row", kLine, train_text({"velocita, 0, 100"}), {"no-adhesion-at-origin@T:0"}},
+        mistake{"first_adhesion_row_late", kLine,
+                train_text({"velocita, 0, 100", "aderenza, 1000, 100", "segnale, 650, 2,4,0,0,0,2,1,0,0,0"}),
+                {"no-adhesion-at-origin@T:3"}},
+        mistake{"first_adhesion_row_before_the_items", kLine,
+                train_text({"velocita, 0, 100", "aderenza, 1000, 100", "segnale, 2000, 2,4,0,0,0,2,1,0,0,0"}), {}},
+        mistake{"adhesion_from_the_origin", kLine, train_text({"velocita, 0, 100", "aderenza, 0, 100"}), {}},
+        mistake{"no_speed_row", kLine, train_text({"aderenza, 0, 100"}), {"no-speed-at-origin@T:0"}},
+        mistake{"first_speed_row_late", kLine,
+                train_text({"velocita, 1000, 100", "aderenza, 0, 100", "segnale, 650, 2,4,0,0,0,2,1,0,0,0"}),
+                {"no-speed-at-origin@T:2"}},
+        mistake{"speed_0_as_written", kLine, train_text({"velocita, 0, 0", "velocita, 1000, 100"}), {}},
+        mistake{"right_curve_read_as_left", line_text({"curva destra 3, 1000, 500"}), kTrain, {"curve-side@L:4"}},
+        mistake{"left_curve_as_written", line_text({"curva sinistra 3, 1000, 500", "curvas2, 2000, 100"}), kTrain, {}},
+        mistake{"stop_without_a_time", kLine,
+                train_text({"velocita, 0, 100", "stazione, 3000, 2, 200, 0,0,0, 0,0,0, 0,0,0, 70, 0,0,0, ALFA"}),
+                {"stop-without-time@T:3"}},
+        mistake{"mountain_kind_without_markers", line_text({"montagna, 2000, 3000, 1"}), kTrain,
+                {"mountain-without-markers@L:4"}},
+        mistake{"mountain_kind_with_markers", line_text({"montagna, 2000, 3000, 11"}), kTrain, {}},
+        mistake{"mountain_kind_past_a_byte", line_text({"montagna, 2000, 3000, 300"}), kTrain, {"byte-wraps@L:4"}},
+        mistake{"station_name_in_quotes", kLine,
+                train_text({"velocita, 0, 100", "stazione, 3000, 2, 200, 0,0,0, 0,0,0, 0,0,0, 0, 8,10,0, \"ALFA\""}),
+                {"quoted-text@T:3"}},
+        mistake{"route_too_short", kLine, train_text({"velocita, 0, 100", "segnale, 12000, 2,4,0,0,0,2,1,0,0,0"}),
+                {"route-too-short@L:2", "beyond-route@T:3"}},
+        mistake{"signals_30_m_apart", kLine,
+                train_text({"velocita, 0, 100", "segnale, 2000, 2,4,0,0,0,2,1,0,0,0", "segnale, 2030, 2,4,0,0,0,2,1,0,0,0"}),
+                {"off-grid@T:4", "signals-close@T:4"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What the messages say, where a plain one would mislead.
+TEST(ScenarioCheck, MessagesSayWhatWasWrittenAndWhereItBelongs) {
+  struct said {
+    const char* name;
+    std::string line, train;
+    std::string diagnostic;  // the name, or the error code
+    std::string message;
+  };
+  const said cases[] = {
+      {"keyword of the other text", line_text({"segnale, 4000, 2,4,0,0,0,2,1,0,0,0"}), kTrain, "other-text-row",
+       "nothing is read on this line: `segnale` rows belong in the train text"},
+      {"hyphen", line_text({"cartello-indicatore, 3000, Km 3"}), kTrain, "hyphen-in-keyword",
+       "nothing is read on this line: \"cartello-indicatore\" holds \"-\", so it is passed over as a comment; the "
+       "hyphen is part of no keyword: write `cartello_indicatore`"},
+      {"mountain kind as written", line_text({"montagna, 2000, 3000, 300"}), kTrain, "byte-wraps",
+       "mountain kind 300 is stored as 34 with markers: a kind above 10 is that kind less 10 with markers, held in "
+       "one byte (0 to 255)"},
+      {"narrowed value", kLine, train_text({"velocita, 0, 100", "abbattimento, 1000, 40000"}), "value-narrowed",
+       "a reduction value of 40000 is stored as -25536: its compiled field holds -32768 to 32767"},
+      {"packed value as its fields were written", kLine,
+       train_text({"velocita, 0, 100", "segnale, 4000, 2,4000,0,0,0,2,1,0,0,0"}), "value-narrowed",
+       "s1 4000 and d1 1 are stored as -25535 (s1 \u00d7 10 + d1, kept in 16 bits: -32768 to 32767)"},
+      {"approach codes past a byte", kLine, train_text({"velocita, 0, 100", "segnale, 6000, 90,4,0,0,0,2,1,0,0,0"}),
+       "byte-wraps",
+       "sx 90 and dx 2 make the approach codes (sx \u00d7 3 + dx) \u00d7 10 + 1 to 4 pass one byte: the last is "
+       "stored as 164"},
+      {"stations out of order", kLine,
+       train_text({"velocita, 0, 100", "stazione, 6000, 2, 200, 0,0,0, 0,0,0, 0,0,0, 0, 8,10,0, ALFA",
+                   "stazione, 3000, 2, 200, 0,0,0, 0,0,0, 0,0,0, 0, 8,20,0, BETA"}),
+       "22",
+       "station begins less than 350 m after the end of the previous one: it comes before the station at line 3 "
+       "(6000 m); write stations in increasing chainage"},
+      {"route too short", kLine, train_text({"velocita, 0, 100", "segnale, 12000, 2,4,0,0,0,2,1,0,0,0"}),
+       "route-too-short",
+       "the route is 10000 m long, but the signal at line 3 of Prova_7-.txt stands at 12000 m; make the route at "
+       "least 12000 m long"},
+      {"route too short for the cells", kLine, train_text({"velocita, 0, 100", "segnale, 16950, 2,4,0,0,0,2,1,0,0,0"}),
+       "route-too-short",
+       "the route is 10000 m long, but the signal at line 3 of Prova_7-.txt stands at 16950 m; make the route at "
+       "least 16950 m long"},
+      {"signals 30 m apart", kLine,
+       train_text({"velocita, 0, 100", "segnale, 2000, 2,4,0,0,0,2,1,0,0,0", "segnale, 2030, 2,4,0,0,0,2,1,0,0,0"}),
+       "signals-close",
+       "this signal stands 30 m from the signal at line 3 (2000 m): they land in cells 41 and 42, one beside the "
+       "other; put signals at least 50 m apart, on the grid"},
+  };
+  for (const said& c : cases) {
+    SCOPED_TRACE(c.name);
+    const check_report r = check(c.line, c.train);
+    std::string shown;
+    bool found = false;
+    for (const diagnostic& d : r.diagnostics) {
+      shown += diagnostic_text(d);
+      const std::string id = d.code ? std::to_string(code_of(*d.code)) : d.name;
+      if (id == c.diagnostic && d.message == c.message) found = true;
+    }
+    EXPECT_TRUE(found) << shown;
+  }
+}
+
+// Each warning has one class, and the class is shown with it.
+TEST(ScenarioCheck, EveryWarningHasItsClass) {
+  const auto kinds = warning_kinds();
+  for (size_t i = 0; i < kinds.size(); ++i)
+    for (size_t k = i + 1; k < kinds.size(); ++k) EXPECT_NE(kinds[i].name, kinds[k].name);
+  const check_report r = check(line_text({"pendenza, 1000, 200", "pendneza, 2000, 1"}), kTrain);
+  std::vector<std::string> shown;
+  for (const diagnostic& d : r.diagnostics)
+    if (d.level == severity::warning) shown.push_back(d.name + ": " + std::string(class_name(d.kind)));
+  EXPECT_EQ(shown, (std::vector<std::string>{"gradient-range: stored as", "unknown-keyword: not read",
+                                             "no-adhesion-at-origin: stored as"}));
+  ASSERT_FALSE(r.diagnostics.empty());
+  EXPECT_NE(diagnostic_text(r.diagnostics[0]).find("[gradient-range, stored as]\n"), std::string::npos);
+}
 
 TEST(ScenarioCheck, TheShippedScenarioIsClean) {
   const check_report r = check(testo_linea().render(), testo_treno().render());

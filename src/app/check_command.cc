@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 
 #include <ostream>
+#include <streambuf>
+#include <string>
 
 #include "app/diagnostics_output.h"
 #include "app/tool_options.h"
@@ -25,25 +27,72 @@ CLI::App* add_check_command(CLI::App& app, check_command_options& o) {
   return cmd;
 }
 
-exit_status run_check(const check_command_options& o, file_system& fs, std::ostream& out, std::ostream& err) {
-  if (!check_scenario_names("check", o.route, o.train, err)) return exit_status::failure;
+namespace {
+
+// Writes to two streams at once: the failure lines go to stderr as ever,
+// and are kept for the JSON object that tells them on stdout.
+class tee_buffer : public std::streambuf {
+ public:
+  tee_buffer(std::ostream& to, std::string& kept) : to_(to), kept_(kept) {}
+
+ protected:
+  int overflow(int c) override {
+    if (c == traits_type::eof()) return traits_type::not_eof(c);
+    to_.put(static_cast<char>(c));
+    kept_ += static_cast<char>(c);
+    return c;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    to_.write(s, n);
+    kept_.append(s, static_cast<size_t>(n));
+    return n;
+  }
+
+ private:
+  std::ostream& to_;
+  std::string& kept_;
+};
+
+// The last failure line told, without the program's prefix and line end.
+std::string last_failure(const std::string& told) {
+  std::string s = told;
+  while (!s.empty() && s.back() == '\n') s.pop_back();
+  if (const size_t nl = s.rfind('\n'); nl != std::string::npos) s.erase(0, nl + 1);
+  if (s.rfind(failure_prefix, 0) == 0) s.erase(0, failure_prefix.size());
+  return s;
+}
+
+}  // namespace
+
+exit_status run_check(const check_command_options& o, file_system& fs, std::ostream& out, std::ostream& err_stream) {
+  std::string told;
+  tee_buffer tee(err_stream, told);
+  std::ostream err(&tee);
+  const auto failed = [&](const char* kind) {
+    err.flush();
+    if (o.format == output_format::json) print_json_failure(kind, last_failure(told), out);
+    return exit_status::failure;
+  };
+  if (!check_scenario_names("check", o.route, o.train, err)) return failed("usage");
   // Shared with other readers: a set a killed run left half replaced is
   // finished first.
   const auto held = take_folder_lock(fs, o.dir, true, o.wait, err);
-  if (!held) return exit_status::failure;
-  if (!texts_named_as_given("check", o.route, o.train, fs, o.dir, err)) return exit_status::failure;
+  if (!held) return failed("input-output");
+  if (!texts_named_as_given("check", o.route, o.train, fs, o.dir, err)) return failed("usage");
   const check_options options{{o.route, o.train}, o.no_plan ? 0 : 1, o.dir, shown_folder(o.dir)};
   const check_report report = check_scenario(options, fs);
   if (!report.io) {
     failure_line(err) << report.io.message << "\n";
-    return exit_status::failure;
+    return failed("input-output");
   }
   const diagnostic_counts c = count(report.diagnostics);
   if (o.format == output_format::json) {
-    print_json(report.diagnostics, out);
+    print_json(report.diagnostics, out, o.strict);
   } else {
     print_text(report.diagnostics, out);
-    out << o.route << " " << o.train << ": " << counts_text(c) << "\n";
+    out << o.route << " " << o.train << ": " << counts_text(c);
+    if (o.strict && c.warnings > 0) out << (c.warnings == 1 ? " (--strict: the warning counts as an error)" : " (--strict: the warnings count as errors)");
+    out << "\n";
   }
   return c.errors > 0 || (o.strict && c.warnings > 0) ? exit_status::fault : exit_status::done;
 }

@@ -8,6 +8,7 @@
 #include "app/diagnostics_output.h"
 #include "app/tool_options.h"
 #include "builder/compile_step.h"
+#include "builder/compiled_files.h"
 #include "check/scenario_check.h"
 #include "builder/scenario_files.h"
 
@@ -44,6 +45,10 @@ CLI::App* add_compile_command(CLI::App& app, compile_options& o) {
   add_scenario_options(*cmd, o.route, o.train, o.dir, "Folder of the texts and of the compiled files");
   cmd->add_flag("--no-plan", o.no_plan, "Neither read the curves nor write the plan file");
   cmd->add_flag("--quiet", o.quiet, "No summary line when the build succeeds");
+  cmd->add_flag("--accept-unread", o.accept_unread,
+                "Build even when warnings say part of the texts is not read: the bytes the simulator's own "
+                "reading of them gives");
+  cmd->add_flag("--strict", o.strict, "Refuse on every warning, also those of values stored otherwise than written");
   add_wait_option(*cmd, o.wait);
   return cmd;
 }
@@ -88,14 +93,35 @@ exit_status run_compile(const compile_options& o, file_system& fs, std::ostream&
   model.train_number = o.train;
   const int32_t j = o.no_plan ? 0 : 1;
   const check_options options{{o.route, o.train}, j, o.dir, shown_folder(o.dir)};
-  const observed_compile built =
-      compile_with_warnings(model, j, sources, options, write_policy::only_without_error);
+  // Built in memory and judged by its warnings before anything is written.
+  const observed_compile built = compile_with_warnings(model, j, sources, options, write_policy::never);
   if (!built.result.io) {
     failure_line(err) << built.result.io.message << "\n";
     return exit_status::failure;
   }
   print_text(built.diagnostics, err);
   if (built.result.error) return exit_status::fault;
+  const int unread = count_of(built.diagnostics, warning_class::not_read);
+  const int stored_as = count_of(built.diagnostics, warning_class::stored_as);
+  const auto warnings = [](int n, const char* what) {
+    return std::to_string(n) + (n == 1 ? " warning says " : " warnings say ") + what;
+  };
+  if (unread > 0 && !o.accept_unread) {
+    err << o.route << " " << o.train << ": nothing written: " << warnings(unread, "part of the texts is not read")
+        << "; mend the texts, or give --accept-unread to build the bytes the simulator's own reading of them "
+           "gives\n";
+    return exit_status::fault;
+  }
+  if (o.strict && stored_as > 0) {
+    err << o.route << " " << o.train << ": nothing written: "
+        << warnings(stored_as, "a value or an item is stored otherwise than written") << ", and --strict refuses "
+        << (stored_as == 1 ? "it" : "them") << "\n";
+    return exit_status::fault;
+  }
+  if (const io_result w = write_compiled_files(model, sources, o.dir); !w) {
+    failure_line(err) << w.message << "\n";
+    return exit_status::failure;
+  }
   if (!o.quiet) out << summary(model, o) << "\n";
   return exit_status::done;
 }

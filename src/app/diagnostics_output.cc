@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "app/text_output.h"
+#include "check/text_warnings.h"
 
 namespace sb {
 
@@ -37,7 +38,7 @@ std::string diagnostic_text(const diagnostic& d) {
       if (d.line > 0 && d.column > 0) s += ":" + num(d.column);
       s += ": ";
     }
-    s += "warning: " + d.message + " [" + d.name + "]";
+    s += "warning: " + d.message + " [" + d.name + ", " + std::string(class_name(d.kind)) + "]";
   }
   s += "\n";
   if (d.line > 0 && d.column > 0 && !d.source.empty()) {
@@ -67,20 +68,38 @@ void print_text(const std::vector<diagnostic>& diagnostics, std::ostream& out) {
   for (const diagnostic& d : diagnostics) out << diagnostic_text(d);
 }
 
-void print_json(const std::vector<diagnostic>& diagnostics, std::ostream& out) {
+void print_json(const std::vector<diagnostic>& diagnostics, std::ostream& out, bool strict) {
+  const auto place = [](int n) { return n > 0 ? num(n) : std::string("null"); };
   out << "{\"diagnostics\": [";
   bool first = true;
   for (const diagnostic& d : diagnostics) {
+    // With strict, a warning is an error of its own class.
+    const bool as_error = d.level == severity::error || strict;
     out << (first ? "" : ", ") << "{\"file\": " << (d.file.empty() ? "null" : json_text(d.file))
-        << ", \"line\": " << d.line << ", \"column\": " << d.column
-        << ", \"severity\": " << (d.level == severity::error ? "\"error\"" : "\"warning\"")
+        << ", \"line\": " << place(d.line) << ", \"column\": " << place(d.line > 0 ? d.column : 0)
+        << ", \"severity\": " << (as_error ? "\"error\"" : "\"warning\"")
         << ", \"code\": " << (d.code ? num(code_of(*d.code)) : "null") << ", \"name\": " << json_text(d.name)
+        << ", \"class\": "
+        << (d.level == severity::warning ? json_text(class_name(d.kind)) : std::string("null"))
         << ", \"chainage\": " << (d.chainage ? num(*d.chainage) : "null")
         << ", \"message\": " << json_text(d.message) << "}";
     first = false;
   }
-  const diagnostic_counts c = count(diagnostics);
+  const diagnostic_counts c = counted(diagnostics, strict);
   out << "], \"errors\": " << c.errors << ", \"warnings\": " << c.warnings << "}\n";
+}
+
+diagnostic_counts counted(const std::vector<diagnostic>& diagnostics, bool strict) {
+  diagnostic_counts c = count(diagnostics);
+  if (strict) {
+    c.errors += c.warnings;
+    c.warnings = 0;
+  }
+  return c;
+}
+
+void print_json_failure(std::string_view kind, std::string_view message, std::ostream& out) {
+  out << "{\"error\": {\"kind\": " << json_text(kind) << ", \"message\": " << json_text(message) << "}}\n";
 }
 
 std::string counts_text(const diagnostic_counts& c) {

@@ -10,6 +10,7 @@
 
 #include "app/check_command.h"
 #include "app/compile_command.h"
+#include "app/diagnostics_output.h"
 #include "app/inspect_command.h"
 #include "app/plain_run.h"
 #include "app/plot_command.h"
@@ -55,6 +56,15 @@ sb::exit_status run(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     sb::failure_line(std::cerr) << e.what() << "\n"
               << "Run 'scenario-builder --help' for usage.\n";
+    // A caller that asked for JSON reads stdout: it gets the failure there
+    // as an object, whatever else the arguments held.
+    for (int i = 1; i < argc; ++i) {
+      const std::string a = argv[i];
+      if (a == "--format=json" || (a == "--format" && i + 1 < argc && std::string(argv[i + 1]) == "json")) {
+        sb::print_json_failure("usage", e.what(), std::cout);
+        break;
+      }
+    }
     return exit_status::failure;
   }
 

@@ -33,7 +33,7 @@ compile_result memorizza_percorso(scenario_model& model, int32_t j, file_system&
     return result;
   }
 
-  if (policy == write_policy::only_without_error && result.error) return result;
+  if (policy == write_policy::never || (policy == write_policy::only_without_error && result.error)) return result;
   result.io = write_compiled_files(model, fs, folder);
   result.files_written = result.io.ok();
   return result;

@@ -14,7 +14,8 @@ namespace sb {
 
 enum class write_policy {
   always,             // the plain run writes whatever the reader filled
-  only_without_error  // authors' builds keep the last good files on error
+  only_without_error, // authors' builds keep the last good files on error
+  never               // the caller judges the build first and writes it itself
 };
 
 struct compile_result {

@@ -177,6 +177,7 @@ struct line_reader {
     if (!m.track_plan.exists() || int64_t{s} + len > int64_t{m.total_metres} - 2) return p.beyond(s);
     const double k = curve_curvature(m.current_field);
     if (k == 0.0 || !advance_plan(s, int64_t{s} + len, k)) return p.fail(error::curve_sharpness);
+    if (p.seen) p.seen->curve_turned(k);
     return row_end::done;
   }
 

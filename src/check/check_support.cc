@@ -12,6 +12,12 @@ diagnostic_counts count(const std::vector<diagnostic>& diagnostics) {
   return c;
 }
 
+int count_of(const std::vector<diagnostic>& diagnostics, warning_class kind) {
+  int n = 0;
+  for (const diagnostic& d : diagnostics) n += d.level == severity::warning && d.kind == kind;
+  return n;
+}
+
 namespace check {
 
 std::string_view token(const text_seen& t, const field_seen& f) {

@@ -13,6 +13,13 @@ namespace sb {
 
 enum class severity { error, warning };
 
+// What a warning says of the text. `not_read`: part of what the author wrote
+// is not read as written (a row dropped, a text passed over, values taken
+// from another line), so compile refuses it unless told to accept it.
+// `stored_as`: everything is read, but a value or an item is stored
+// otherwise than written, or not as the author surely meant.
+enum class warning_class { not_read, stored_as };
+
 struct diagnostic {
   std::string file;  // as the author named it, folder included; empty when none
   int line = 0;      // from 1; 0 when none
@@ -24,6 +31,7 @@ struct diagnostic {
   std::string message;
   std::string source;               // the text of the line, to show under the message
   int width = 1;                    // how many bytes of the line the fault covers
+  warning_class kind = warning_class::stored_as;  // warnings only
 
   bool operator==(const diagnostic&) const = default;
 };
@@ -33,5 +41,7 @@ struct diagnostic_counts {
   int warnings = 0;
 };
 diagnostic_counts count(const std::vector<diagnostic>& diagnostics);
+// How many warnings of one class.
+int count_of(const std::vector<diagnostic>& diagnostics, warning_class kind);
 
 }  // namespace sb

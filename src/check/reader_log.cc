@@ -139,6 +139,10 @@ void reader_log::value_stored(const stored_value& v) {
   if (open_row_) open_row_->stored.push_back(v);
 }
 
+void reader_log::curve_turned(double curvature) {
+  if (open_row_) open_row_->curvature = curvature;
+}
+
 void reader_log::table_row_filled(int row) {
   if (open_row_) open_row_->table_row = row;
 }

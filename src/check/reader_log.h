@@ -34,6 +34,7 @@ struct row_seen {
   std::vector<int64_t> refused;
   std::vector<stored_value> stored;
   int table_row = 0;  // the table row its item went into; 0 when none
+  double curvature = 0;  // a curve's turn per metre as built: positive to the right
 };
 
 // A field the reader tested against the keywords.
@@ -103,6 +104,7 @@ class reader_log : public build_observer {
   void cell_taken(int64_t cell, uint8_t kind) override;
   void cell_refused(int64_t cell) override;
   void value_stored(const stored_value&) override;
+  void curve_turned(double curvature) override;
   void table_row_filled(int row) override;
   void reader_fault(const build_error&) override;
   void reader_done(const std::optional<build_error>& fault) override;

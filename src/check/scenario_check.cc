@@ -141,6 +141,22 @@ struct fault_found {
   int failed_line = 0;
 };
 
+// Of a station refused as too close to the one before: that it comes
+// before it, when it does; empty otherwise.
+std::string station_before(const text_seen& t, const row_seen& station) {
+  const row_seen* previous = nullptr;
+  for (const row_seen& r : t.rows) {
+    if (&r == &station) break;
+    if (r.info == station.info && r.complete && r.table_row > 0) previous = &r;
+  }
+  if (previous == nullptr || station.values_read == 0) return {};
+  const int64_t at = number_of(t, t.fields[station.first_value]);
+  const int64_t before = number_of(t, t.fields[previous->first_value]);
+  if (at >= before) return {};
+  return ": it comes before the station at line " + std::to_string(t.fields[previous->keyword_field].line) + " (" +
+         std::to_string(before) + " m); write stations in increasing chainage";
+}
+
 // A fault the reader recorded, at the row it belongs to.
 fault_found reader_fault(const build_view& v, const build_error& e) {
   std::string message(e.message.empty() ? meaning_of(e.code) : std::string_view(e.message));
@@ -167,6 +183,7 @@ fault_found reader_fault(const build_view& v, const build_error& e) {
     if (!row.row->refused.empty())
       if (const located holder = v.owner(row.row->refused.back()))
         message += ": taken by " + v.named(holder, v.kind_at(row.row->refused.back()));
+    if (e.code == error::stations_too_close) message += station_before(*row.text, *row.row);
   } else {
     // A fault of the text as a whole: its message names the file.
     d = unplaced(e);

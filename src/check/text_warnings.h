@@ -32,8 +32,19 @@ void text_warnings(const reader_log& log, const scenario_model& model, const sho
 // text, ..."); empty otherwise.
 std::string encoding_trouble(const std::string& text);
 
-// The name of every warning the check gives, as `[name]` ends its message.
+// Every warning the check gives, by the name that ends its message, and
+// its class: the one table of both.
+struct warning_kind {
+  std::string_view name;
+  warning_class kind;
+};
+std::span<const warning_kind> warning_kinds();
+// The names alone, in the table's order.
 std::span<const std::string_view> warning_names();
+// A warning's class; a name not in the table is a warning of text not read.
+warning_class class_of(std::string_view name);
+// "not read", "stored as"
+std::string_view class_name(warning_class kind);
 
 // The keywords of either text, for suggestions.
 const std::vector<std::string>& known_keywords();
