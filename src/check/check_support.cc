@@ -1,10 +1,7 @@
 #include "check/check_support.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
-
-#include "builder/windows_1252.h"
 
 namespace sb {
 
@@ -23,8 +20,6 @@ std::string_view token(const text_seen& t, const field_seen& f) {
 std::string_view line_text(const text_seen& t, int line) { return t.line(line); }
 
 std::string quoted(std::string_view bytes, size_t most) { return quoted_for_message(bytes, most); }
-
-std::string as_windows_1252(std::string_view bytes) { return shown_text(bytes); }
 
 namespace {
 
