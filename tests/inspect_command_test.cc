@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -129,7 +131,7 @@ TEST(InspectTable, NamesEveryRowByItsUse) {
       "length=800 time=08:12:05 flag_a=0 value_a=0 value_b=0 value_c=0 value_d=0 value_e=0 "
       "flag_d=0 stop_value=3 flag_c=0 flag_b=0",
       "rows 2 to 79  empty",
-      "row 80  board                 text=\"PL \\\"km\\\" 12,5\\xe9\"",
+      "row 80  board                 text=\"PL \\\"km\\\" 12,5\xc3\xa9\"",
       "row 81  progression           start=1000 value=5100 flag=1",
       "row 84  train and route       braked_mass_percent=120 route_length=358000 coaches=10",
       "row 85  scenery and identity  scenery_uno=1 scenery_tre=3 scenery_due=2 "
@@ -151,7 +153,7 @@ TEST(InspectTable, NamesEveryRowByItsUse) {
   EXPECT_TRUE(has_line(o.out, "row 40  other                 value_c=-7")) << o.out;
 
   const dump csv = inspect(fs, "R_7.sim", false, output_format::csv);
-  EXPECT_TRUE(has_line(csv.out, "80,board,0,0,0,0,0,\"PL \"\"km\"\" 12,5\xe9\",0,0,0,0,0,0,0,0,0,0,"))
+  EXPECT_TRUE(has_line(csv.out, "80,board,0,0,0,0,0,\"PL \"\"km\"\" 12,5\xc3\xa9\",0,0,0,0,0,0,0,0,0,0,"))
       << csv.out;
   const dump json = inspect(fs, "R_7.sim", false, output_format::json);
   EXPECT_NE(json.out.find("\"text\": \"PL \\\"km\\\" 12,5\\u00e9\""), std::string::npos) << json.out;
@@ -213,6 +215,78 @@ TEST(InspectCommand, KindByNameOrOptionAndFailures) {
   }
 }
 
+// The index column of the cells a dump lists.
+std::vector<int> listed_cells(const std::string& text) {
+  std::vector<int> cells;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) {
+    int index = 0, chainage = 0;
+    char kind[2];
+    if (std::sscanf(l.c_str(), "%d %d %1[a-z]", &index, &chainage, kind) == 3) cells.push_back(index);
+  }
+  return cells;
+}
+
+// --kind chooses items, --from and --to a stretch; the file's kind may be
+// named alongside. On cells 5 (signal), 7 (slowdown start), 8 (indicator).
+TEST(InspectCells, ItemsByKindAndChainage) {
+  test::memory_file_system fs;
+  fs.files["R_7.dat"] = encode_cell_file(small_line());
+  fs.files["R_7.sim"] = encode_table_file(small_table());
+  fs.files["copy.bin"] = fs.files["R_7.dat"];
+  const auto shown = [&fs](const std::string& path, item_filter items, bool all = false,
+                           compiled_kind kind = compiled_kind::unknown) {
+    std::ostringstream out, err;
+    const inspect_options o{path, all, output_format::text, kind, items};
+    EXPECT_EQ(to_int(run_inspect(o, fs, out, err)), 0) << err.str();
+    return out.str();
+  };
+  const auto kinds = [](std::initializer_list<const char*> names) {
+    item_filter f;
+    for (const char* n : names) EXPECT_TRUE(choose_items(n, f)) << n;
+    return f;
+  };
+  item_filter from_300;
+  from_300.from = 300;
+  item_filter up_to_300 = from_300;
+  up_to_300.from.reset();
+  up_to_300.to = 300;
+  item_filter signal_from_300 = kinds({"signal", "indicator"});
+  signal_from_300.from = 300;
+  signal_from_300.to = 350;
+  const struct {
+    const char* what;
+    item_filter items;
+    bool all;
+    std::vector<int> cells;
+  } cases[] = {
+      {"none", {}, false, {1, 3, 5, 7, 8}},
+      {"signal", kinds({"signal"}), false, {5}},
+      {"slowdown and indicator", kinds({"slowdown", "indicator"}), false, {7, 8}},
+      {"a kind with none", kinds({"board"}), true, {}},
+      {"from 300 m", from_300, false, {7, 8}},
+      {"up to 300 m, every cell", up_to_300, true, {0, 1, 2, 3, 4, 5, 6}},
+      {"both", signal_from_300, false, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(listed_cells(shown("R_7.dat", c.items, c.all)), c.cells) << c.what;
+  EXPECT_EQ(listed_cells(shown("copy.bin", kinds({"signal"}), false, compiled_kind::cells)), std::vector<int>{5});
+
+  // Of the table, the station and board rows chosen, and nothing else.
+  const std::string stations = shown("R_7.sim", kinds({"station"}));
+  EXPECT_NE(stations.find("row  1  station"), std::string::npos) << stations;
+  EXPECT_EQ(stations.find("row 80"), std::string::npos) << stations;
+  EXPECT_EQ(stations.find("row 84"), std::string::npos) << stations;
+  EXPECT_NE(shown("R_7.sim", kinds({"board"})).find("row 80  board"), std::string::npos);
+  item_filter far = kinds({"station"});
+  far.from = 300000;
+  EXPECT_EQ(shown("R_7.sim", far).find("row  1"), std::string::npos);
+
+  item_filter none;
+  EXPECT_FALSE(choose_items("cells", none));
+  EXPECT_FALSE(choose_items("signals", none));
+  EXPECT_FALSE(none.active());
+}
+
 TEST(InspectProgram, ExitStatusesAndMessages) {
   test::temp_folder dir;
   const std::string table = encode_table_file(small_table());
@@ -237,6 +311,20 @@ TEST(InspectProgram, ExitStatusesAndMessages) {
   const auto bad_format = test::run_program(
       test::program_path(), {"inspect", dir.file("R_7.dat"), "--format", "xml"});
   EXPECT_EQ(bad_format.exit_status, 2);
+
+  // --kind takes the file's kinds and the items' in one list, refuses any
+  // other name, and items on a plan file.
+  const auto chosen = test::run_program(test::program_path(),
+                                        {"inspect", dir.file("R_7.dat"), "--kind", "cells,signal", "--from", "200"});
+  EXPECT_EQ(chosen.exit_status, 0) << chosen.err;
+  EXPECT_EQ(listed_cells(chosen.out), std::vector<int>{5});
+  const auto unknown = test::run_program(test::program_path(), {"inspect", dir.file("R_7.dat"), "--kind", "signals"});
+  EXPECT_EQ(unknown.exit_status, 2);
+  EXPECT_NE(unknown.err.find("\"signals\" is no kind"), std::string::npos) << unknown.err;
+  test::write_bytes(dir.file("R_linea.dat"), encode_plan_file(hook_plan()));
+  const auto plan = test::run_program(test::program_path(), {"inspect", dir.file("R_linea.dat"), "--to", "100"});
+  EXPECT_EQ(plan.exit_status, 2);
+  EXPECT_NE(plan.err.find("a plan file holds points, not items"), std::string::npos) << plan.err;
 
   const auto help = test::run_program(test::program_path(), {"inspect", "--help"});
   EXPECT_EQ(help.exit_status, 0);

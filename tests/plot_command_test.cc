@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -122,17 +123,33 @@ TEST(PlotCommand, ProgramPlotsThePlainRunsFiles) {
   EXPECT_EQ(unwritable.exit_status, 2);
   EXPECT_EQ(unwritable.err, "scenario-builder: " + dir.file("no/such") + ": No such file or directory\n");
 
-  // A device at --svg is left as it is; "-" is the standard output.
+  // A pipe at --svg is left as it is; "-" is the standard output.
 #ifndef _WIN32
-  struct stat before, after;
-  ASSERT_EQ(::stat("/dev/null", &before), 0);
+  const std::string pipe = dir.file("pipe.svg");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
   const auto device = test::run_program(test::program_path(), {"plot", "--route", "Ortesa-Vildoro", "--train", "418",
-                                                              "--dir", dir.path(), "--svg", "/dev/null"});
+                                                              "--dir", dir.path(), "--svg", pipe});
   EXPECT_EQ(device.exit_status, 2);
-  EXPECT_EQ(device.err, "scenario-builder: /dev/null: not a regular file\n");
-  ASSERT_EQ(::stat("/dev/null", &after), 0);
-  EXPECT_TRUE(S_ISCHR(after.st_mode) && after.st_rdev == before.st_rdev && after.st_ino == before.st_ino);
+  EXPECT_EQ(device.err, "scenario-builder: " + pipe + ": not a regular file\n");
+  struct stat after;
+  ASSERT_EQ(::stat(pipe.c_str(), &after), 0);
+  EXPECT_TRUE(S_ISFIFO(after.st_mode));
 #endif
+  // Only a picture's name is written: a text named by mistake stays.
+  test::write_bytes(dir.file("notes.txt"), "mine");
+  for (const std::string name : {"notes.txt", "line.png", "svg", "line.svg.txt", "/dev/null"}) {
+    const std::string path = name[0] == '/' ? name : dir.file(name);
+    const auto refused = test::run_program(test::program_path(), {"plot", "--route", "Ortesa-Vildoro", "--train",
+                                                                 "418", "--dir", dir.path(), "--svg", path});
+    EXPECT_EQ(refused.exit_status, 2) << name;
+    EXPECT_EQ(refused.err, "scenario-builder: plot: " + path +
+                               ": the picture's name must end in .svg (or be - for standard output)\n");
+  }
+  EXPECT_EQ(test::read_bytes(dir.file("notes.txt")), "mine");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("line.png")));
+  const auto capitals = test::run_program(test::program_path(), {"plot", "--route", "Ortesa-Vildoro", "--train",
+                                                                "418", "--dir", dir.path(), "--svg", dir.file("L.SVG")});
+  EXPECT_EQ(capitals.exit_status, 0) << capitals.err;
   const auto to_stdout = test::run_program(test::program_path(), {"plot", "--route", "Ortesa-Vildoro", "--train",
                                                                  "418", "--dir", dir.path(), "--svg", "-"});
   EXPECT_EQ(to_stdout.exit_status, 0) << to_stdout.err;

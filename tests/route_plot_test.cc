@@ -101,6 +101,26 @@ TEST(RoutePlot, DrawsStationsSpeedSlowdownAndMarksWellFormed) {
     EXPECT_EQ(s.find(outside), std::string::npos) << outside;
 }
 
+// The 7 km the line keeps after the route's end are no part of the route:
+// greyed and named in the profile, dashed in the plan; a line drawn to its
+// route's end has no such part.
+TEST(RoutePlot, TheLineAfterTheRouteIsDrawnApart) {
+  small_line l;
+  const std::string s = render_route_svg(l.cells, l.table, &l.plan);
+  const size_t tail = s.find("<g id=\"after-route\">");
+  ASSERT_NE(tail, std::string::npos) << s;
+  EXPECT_NE(s.find(">after the route<", tail), std::string::npos);
+  EXPECT_NE(s.find(">end of route<", tail), std::string::npos);
+  const size_t plan = s.find("id=\"plan\"");
+  ASSERT_NE(plan, std::string::npos);
+  EXPECT_NE(s.find("stroke-dasharray=\"5 4\"", plan), std::string::npos) << "the plan's tail";
+
+  l.table[table_row::train_and_route].range_end = 10000;
+  const std::string whole = render_route_svg(l.cells, l.table, &l.plan);
+  EXPECT_EQ(whole.find("after-route"), std::string::npos);
+  EXPECT_EQ(whole.find("stroke-dasharray=\"5 4\""), std::string::npos);
+}
+
 TEST(RoutePlot, WithoutPlanTheProfileStandsAlone) {
   const small_line l;
   const std::string s = render_route_svg(l.cells, l.table, nullptr);

@@ -22,10 +22,11 @@ TEST(SvgNumber, FixedDecimalsWithoutTrailingZerosAndNeverNan) {
   for (const auto& c : cases) EXPECT_EQ(svg::number(c.v, c.decimals), c.text) << c.v;
 }
 
-TEST(SvgEscape, MarkupCharactersLatin1AndControlBytes) {
+TEST(SvgEscape, MarkupCharactersWindows1252AndControlBytes) {
   EXPECT_EQ(svg::escape("A&B<C>\"'"), "A&amp;B&lt;C&gt;&quot;&apos;");
-  EXPECT_EQ(svg::escape("CITT\xC0"), "CITT&#xC0;");
-  EXPECT_EQ(svg::escape(std::string("a\x01" "b\0c", 5)), "a?b?c");
+  // Windows-1252, as the simulator shows the names, written as UTF-8.
+  EXPECT_EQ(svg::escape("CITT\xC0 \x80"), "CITT\xC3\x80 \xE2\x82\xAC");
+  EXPECT_EQ(svg::escape(std::string("a\x01" "b\0c\x9d", 6)), "a\\x01b\\x00c\\x9d");
 }
 
 }  // namespace

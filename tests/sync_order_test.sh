@@ -32,8 +32,9 @@ expect() {
 }
 
 mkdir "$work/run"
-# The author's texts: each a durable set of one.
-expect SRFSRF texts --dir "$work/run"
+# The author's texts: one durable set, so that --force replaces both or
+# neither; its record synced and renamed into place before them.
+expect SSSRRRF texts --dir "$work/run"
 # A compile: the three compiled files as one set, its record synced and
 # renamed into place before the first of them.
 expect SSSSRRRRF compile --route Ortesa-Vildoro --train 418 --dir "$work/run"

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "app/text_output.h"
+#include "builder/windows_1252.h"
 #include "check/text_warnings.h"
 
 namespace sb {
@@ -12,12 +13,14 @@ namespace {
 
 // A line of a scenario text made safe for a terminal, tabs kept so that
 // the caret lines up.
-std::string printable(std::string_view bytes) { return escaped_bytes(bytes, true); }
+std::string printable(std::string_view bytes) { return shown_text(bytes, true); }
 
-// Blanks as wide as the printable form of `bytes`, tabs kept.
+// Blanks as wide as the printable form of `bytes`, one a character shown,
+// tabs kept.
 std::string blanks_under(std::string_view bytes) {
   std::string s;
-  for (const char c : printable(bytes)) s += c == '\t' ? '\t' : ' ';
+  for (const char c : printable(bytes))
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) s += c == '\t' ? '\t' : ' ';
   return s;
 }
 
@@ -57,7 +60,8 @@ std::string diagnostic_text(const diagnostic& d) {
       before -= from;
     }
     s += gutter + number + " | " + lead + printable(source) + tail + "\n";
-    const size_t under = std::max<size_t>(1, printable(source.substr(before, static_cast<size_t>(d.width))).size());
+    const size_t under =
+        std::max<size_t>(1, shown_width(printable(source.substr(before, static_cast<size_t>(d.width)))));
     s += std::string(gutter.size() + number.size(), ' ') + " | " + std::string(lead.size(), ' ') +
          blanks_under(source.substr(0, before)) + "^" + std::string(under - 1, '~') + "\n";
   }

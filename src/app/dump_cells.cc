@@ -1,6 +1,7 @@
 // The cell file: one line (or record) per cell with an item, a value or an
 // approach mark, every cell with --all.
 #include <array>
+#include <initializer_list>
 #include <ostream>
 
 #include "app/compiled_dumps.h"
@@ -110,16 +111,22 @@ std::string marker_check(int64_t value, int64_t expected) {
   return value == expected ? "ok" : "expected " + num(expected);
 }
 
+// A filter by kind shows the cells of those kinds (--all adds nothing to
+// it); one by chainage keeps what would be shown within it.
 template <class Each>
-void for_shown_cells(const std::vector<track_cell>& cells, bool all, Each each) {
-  for (size_t i = 0; i < cells.size(); ++i)
-    if (all || cell_is_used(cells[i])) each(i, cells[i]);
+void for_shown_cells(const std::vector<track_cell>& cells, const dump_options& o, Each each) {
+  const item_filter& f = o.items;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    const track_cell& c = cells[i];
+    const bool chosen = f.by_kind ? f.cell_kinds[c.kind] : o.all || cell_is_used(c);
+    if (chosen && f.within(chainage_of_cell(static_cast<int64_t>(i)))) each(i, c);
+  }
 }
 
 void cells_csv(const std::vector<track_cell>& cells, const dump_options& o, std::ostream& out) {
   out << "index,chainage,kind,kind_name,value_1,value_2,value_3,value_4,decoded,signal_time,"
          "approach_code,mountain_kind,speed_kmh,gradient_per_mille,adhesion\n";
-  for_shown_cells(cells, o.all, [&](size_t i, const track_cell& c) {
+  for_shown_cells(cells, o, [&](size_t i, const track_cell& c) {
     const auto index = static_cast<int64_t>(i);
     out << num(index) << ',' << num(chainage_of_cell(index)) << ',' << num(c.kind) << ','
         << csv_field(kind_name(c.kind)) << ',' << num(c.value_1) << ',' << num(c.value_2) << ',' << num(c.value_3)
@@ -140,7 +147,7 @@ void cells_json(const std::vector<track_cell>& cells, const dump_options& o, std
     out << "null";
   out << ", \"cells\": [";
   bool first = true;
-  for_shown_cells(cells, o.all, [&](size_t i, const track_cell& c) {
+  for_shown_cells(cells, o, [&](size_t i, const track_cell& c) {
     const auto index = static_cast<int64_t>(i);
     out << (first ? "\n" : ",\n") << "  {\"index\": " << num(index)
         << ", \"chainage\": " << num(chainage_of_cell(index)) << ", \"kind\": " << num(c.kind)
@@ -170,7 +177,7 @@ void cells_text(const std::vector<track_cell>& cells, const dump_options& o, std
   out << "speed in km/h, gradient in per mille\n";
   out << "\n  cell  chainage  kind                       approach  mountain   speed  gradient  "
          "adhesion  values\n";
-  for_shown_cells(cells, o.all, [&](size_t i, const track_cell& c) {
+  for_shown_cells(cells, o, [&](size_t i, const track_cell& c) {
     const auto index = static_cast<int64_t>(i);
     const std::string values = join_values(cell_values(c, i));
     out << pad_left(num(index), 6) << ' ' << pad_left(num(chainage_of_cell(index)), 9) << "  "
@@ -181,7 +188,43 @@ void cells_text(const std::vector<track_cell>& cells, const dump_options& o, std
   });
 }
 
+struct item_kind {
+  std::string_view name;
+  std::initializer_list<uint8_t> cells;
+  bool stations, boards;
+};
+
+constexpr item_kind item_kinds[] = {
+    {"signal", {cell_kind::signal}, false, false},
+    {"slowdown",
+     {cell_kind::slowdown_end, cell_kind::slowdown_start, cell_kind::slowdown_warning, cell_kind::slowdown_approach},
+     false, false},
+    {"indicator", {cell_kind::speed_indicator}, false, false},
+    {"station", {cell_kind::station_end}, true, false},
+    {"mountain", {cell_kind::mountain_marker}, false, false},
+    {"reduction", {cell_kind::reduction_point, cell_kind::reduction_point_no_value}, false, false},
+    {"board", {cell_kind::indication_board}, false, true},
+};
+
 }  // namespace
+
+bool choose_items(std::string_view name, item_filter& filter) {
+  for (const item_kind& k : item_kinds) {
+    if (k.name != name) continue;
+    filter.by_kind = true;
+    for (const uint8_t c : k.cells) filter.cell_kinds[c] = true;
+    filter.stations = filter.stations || k.stations;
+    filter.boards = filter.boards || k.boards;
+    return true;
+  }
+  return false;
+}
+
+std::string item_kind_names() {
+  std::string s;
+  for (const item_kind& k : item_kinds) s += (s.empty() ? "" : ", ") + std::string(k.name);
+  return s;
+}
 
 void dump_cells(const std::vector<track_cell>& cells, const dump_options& o, std::ostream& out) {
   switch (o.format) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/compiled_dumps.h"
+#include "builder/windows_1252.h"
 
 namespace sb {
 
@@ -129,20 +130,31 @@ std::vector<named_value> row_fields(const table_entry& e, row_use use) {
   return out;
 }
 
+// With items chosen, only the station and board rows that match: their
+// chainage is the station's position, and a board's row holds none, so a
+// board row is kept by kind alone.
+bool row_shown(const table_entry& e, row_use use, const item_filter& f) {
+  if (!f.active()) return true;
+  if (use == row_use::station) return (!f.by_kind || f.stations) && f.within(e.position);
+  if (use == row_use::board) return (!f.by_kind || f.boards) && !f.from && !f.to;
+  return false;
+}
+
 std::string row_clock(const table_entry& e, row_use use) {
   if (use == row_use::station) return clock_of_seconds(e.time_of_day);
   if (use == row_use::repetition_and_clock) return clock_of(e.value_c, e.value_d, e.value_e);
   return {};
 }
 
-void table_csv(const scenario_table_t& t, std::ostream& out) {
+void table_csv(const scenario_table_t& t, const dump_options& o, std::ostream& out) {
   const auto use = classify_rows(t);
   out << "row,use,kind,range_start,range_end,position,flag_a,text,value_a,value_b,value_c,"
          "value_d,value_e,flag_d,stop_value,flag_c,flag_b,time_of_day,clock\n";
   for (size_t i = 0; i < t.size(); ++i) {
+    if (!row_shown(t[i], use[i], o.items)) continue;
     out << num(static_cast<int64_t>(i)) << ',' << csv_field(use_name(use[i]));
     for (const named_value& f : raw_fields(t[i]))
-      out << ',' << (f.t == named_value::type::text ? csv_field(f.text) : num(f.number));
+      out << ',' << (f.t == named_value::type::text ? csv_field(shown_text(f.text)) : num(f.number));
     out << ',' << row_clock(t[i], use[i]) << '\n';
   }
 }
@@ -153,12 +165,15 @@ void table_json(const scenario_table_t& t, const dump_options& o, std::ostream& 
   out << "{\"file\": " << json_name(o.path) << ", \"kind\": \"table\", \"marker\": " << num(identity.value_a)
       << ", \"marker_ok\": " << (identity.value_a == table_marker ? "true" : "false")
       << ", \"st_code\": " << num(identity.time_of_day) << ", \"rows\": [";
+  bool first = true;
   for (size_t i = 0; i < t.size(); ++i) {
-    out << (i == 0 ? "\n" : ",\n") << "  {\"row\": " << num(static_cast<int64_t>(i))
+    if (!row_shown(t[i], use[i], o.items)) continue;
+    out << (first ? "\n" : ",\n") << "  {\"row\": " << num(static_cast<int64_t>(i))
         << ", \"use\": " << json_string(use_name(use[i])) << ", \"decoded\": " << json_object(row_fields(t[i], use[i]))
         << ", \"fields\": " << json_object(raw_fields(t[i])) << "}";
+    first = false;
   }
-  out << "\n]}\n";
+  out << (first ? "]}\n" : "\n]}\n");
 }
 
 void table_text(const scenario_table_t& t, const dump_options& o, std::ostream& out) {
@@ -172,6 +187,7 @@ void table_text(const scenario_table_t& t, const dump_options& o, std::ostream& 
       << (identity.value_a == table_marker ? std::string("ok") : "expected " + num(table_marker))
       << "), st code " << num(identity.time_of_day) << "\n\n";
   for (size_t i = 0; i < t.size(); ++i) {
+    if (!row_shown(t[i], use[i], o.items)) continue;
     if (use[i] == row_use::empty && !o.all) {
       size_t last = i;
       while (last + 1 < t.size() && use[last + 1] == row_use::empty) ++last;
@@ -191,7 +207,7 @@ void table_text(const scenario_table_t& t, const dump_options& o, std::ostream& 
 
 void dump_table(const scenario_table_t& table, const dump_options& o, std::ostream& out) {
   switch (o.format) {
-    case output_format::csv: return table_csv(table, out);
+    case output_format::csv: return table_csv(table, o, out);
     case output_format::json: return table_json(table, o, out);
     case output_format::text: break;
   }

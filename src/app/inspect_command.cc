@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "app/compiled_dumps.h"
 #include "app/tool_options.h"
@@ -11,6 +13,17 @@ namespace sb {
 
 namespace {
 
+std::vector<std::string> split_list(const std::string& value) {
+  std::vector<std::string> names;
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = value.find(',', start);
+    names.push_back(value.substr(start, comma - start));
+    if (comma == std::string::npos) return names;
+    start = comma + 1;
+  }
+}
+
 template <class T, class Dump>
 exit_status dump_decoded(const decode_result<T>& r, compiled_kind kind, const inspect_options& o, Dump dump,
                          std::ostream& out, std::ostream& err) {
@@ -18,7 +31,7 @@ exit_status dump_decoded(const decode_result<T>& r, compiled_kind kind, const in
     failure_line(err) << describe_decode_error(o.path, kind, *r.error) << "\n";
     return exit_status::fault;
   }
-  dump(r.value, dump_options{o.path, o.all, o.format}, out);
+  dump(r.value, dump_options{o.path, o.all, o.format, o.items}, out);
   return exit_status::done;
 }
 
@@ -32,14 +45,38 @@ CLI::App* add_inspect_command(CLI::App& app, inspect_options& o) {
   cmd->add_option("FILE", o.path, "The compiled file")->required();
   cmd->add_flag("--all", o.all, "Every cell, table row or plan point, not only used ones");
   add_format_option(*cmd, o.format, {output_format::text, output_format::csv, output_format::json});
+  // --kind names the file's kind, the items to show, or both
+  // ("--kind table,station"): the two sets of names do not meet.
+  const CLI::Validator kinds(
+      [](std::string& value) -> std::string {
+        item_filter probe;
+        for (const std::string& name : split_list(value))
+          if (name != "cells" && name != "table" && name != "plan" && !choose_items(name, probe))
+            return "\"" + name + "\" is no kind: give cells, table or plan for the file, or items: " +
+                   item_kind_names();
+        return {};
+      },
+      "KIND");
   cmd->add_option_function<std::string>(
          "--kind",
-         [&o](const std::string& name) {
-           o.kind = name == "cells" ? compiled_kind::cells : name == "table" ? compiled_kind::table : compiled_kind::plan;
+         [&o](const std::string& value) {
+           for (const std::string& name : split_list(value)) {
+             if (name == "cells") o.kind = compiled_kind::cells;
+             else if (name == "table") o.kind = compiled_kind::table;
+             else if (name == "plan") o.kind = compiled_kind::plan;
+             else choose_items(name, o.items);
+           }
          },
-         "Which file it is, when its name does not tell")
-      ->check(CLI::IsMember({"cells", "table", "plan"}))
+         "The file's kind (cells, table, plan) when its name does not tell, or the items to show, "
+         "comma-separated: " + item_kind_names())
+      ->check(kinds)
       ->type_name("KIND");
+  cmd->add_option_function<int64_t>("--from", [&o](int64_t m) { o.items.from = m; },
+                                    "Show items from this chainage on (metres)")
+      ->type_name("M");
+  cmd->add_option_function<int64_t>("--to", [&o](int64_t m) { o.items.to = m; },
+                                    "Show items up to this chainage (metres)")
+      ->type_name("M");
   add_wait_option(*cmd, o.wait);
   return cmd;
 }
@@ -49,6 +86,11 @@ exit_status run_inspect(const inspect_options& o, file_system& fs, std::ostream&
   if (kind == compiled_kind::unknown) {
     failure_line(err) << o.path
         << ": cannot tell the kind of compiled file from its name; give --kind cells|table|plan\n";
+    return exit_status::failure;
+  }
+  if (kind == compiled_kind::plan && o.items.active()) {
+    failure_line(err) << o.path << ": a plan file holds points, not items: --kind " << item_kind_names()
+        << " and --from/--to choose cells and table rows\n";
     return exit_status::failure;
   }
   // Shared with other readers, so that no set is read while a writer

@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "app/compiled_dumps.h"
 #include "app/exit_status.h"
 #include "app/text_output.h"
 #include "builder/compiled_files.h"
@@ -21,6 +22,7 @@ struct inspect_options {
   bool all = false;  // every cell, row or point, not only the used ones
   output_format format = output_format::text;
   compiled_kind kind = compiled_kind::unknown;  // unknown: from the name
+  item_filter items = {};                       // --kind signal,... --from --to
   double wait = default_lock_wait;  // seconds, for the folder lock
 };
 

@@ -43,6 +43,16 @@ bool names_standard_output(const std::string& path) {
   return path == "-" || path == "/dev/stdout" || path == "/dev/fd/1" || path == "/proc/self/fd/1";
 }
 
+// A picture named otherwise than .svg would open as something else, or
+// replace a file that is not a picture (a text given by mistake).
+bool names_a_picture(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string tail = path.substr(path.size() - 4);
+  for (char& c : tail)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return tail == ".svg";
+}
+
 }  // namespace
 
 CLI::App* add_plot_command(CLI::App& app, plot_options& o) {
@@ -60,6 +70,10 @@ CLI::App* add_plot_command(CLI::App& app, plot_options& o) {
 
 exit_status run_plot(const plot_options& o, file_system& fs, std::ostream& out, std::ostream& err) {
   if (!check_scenario_names("plot", o.route, o.train, err)) return exit_status::failure;
+  if (!names_standard_output(o.svg) && !names_a_picture(o.svg)) {
+    failure_line(err) << "plot: " << o.svg << ": the picture's name must end in .svg (or be - for standard output)\n";
+    return exit_status::failure;
+  }
   const scenario_identity id{o.route, o.train};
   exit_status status = exit_status::done;
   // The compiled files are read under the folder's shared lock, so that

@@ -70,18 +70,18 @@ plan_view view_of(const std::vector<plan_point>& pts, box area) {
 // The points between `from` and `to` as polylines; a gap in the plan
 // breaks the line.
 void draw_track(svg::writer& w, const std::vector<plan_point>& pts, const plan_view& v, double from, double to,
-                const char* colour, double width) {
+                const char* colour, double width, const char* dash = nullptr) {
   svg::points run;
   double last_m = -1;
   const double gap = 4 * std::max(50.0, pts.size() > 1 ? pts[1].m - pts[0].m : 50.0);
   auto flush = [&] {
-    if (!run.empty())
-      w.leaf("polyline", {{"points", run.str()},
-                          {"fill", "none"},
-                          {"stroke", colour},
-                          {"stroke-width", width},
-                          {"stroke-linejoin", "round"},
-                          {"stroke-linecap", "round"}});
+    if (!run.empty()) {
+      std::vector<svg::attr> a{{"points", run.str()},      {"fill", "none"},
+                               {"stroke", colour},         {"stroke-width", width},
+                               {"stroke-linejoin", "round"}, {"stroke-linecap", "round"}};
+      if (dash) a.emplace_back("stroke-dasharray", dash);
+      w.leaf("polyline", a);
+    }
     run = {};
   };
   for (const plan_point& p : pts) {
@@ -160,9 +160,12 @@ void draw_plan(svg::writer& w, const line_data& d, const track_plan_t* plan, box
   draw_north_arrow(w, b);
   const double label_w = d.stations.empty() ? 0 : label_width(d.stations, label_size) + 24;
   const plan_view v = view_of(pts, {b.x + 46, b.y + 62, std::max(20.0, b.w - 46 - 30 - label_w), b.h - 62 - 16});
-  // The whole line in grey, the stretch of the profile in black.
-  draw_track(w, pts, v, 0, pts.back().m, "#b5b5b5", 2);
-  draw_track(w, pts, v, d.from, d.to, ink, 2.6);
+  // The route in grey, the stretch of the profile in black; the track the
+  // line keeps after the route's end, dashed and pale, is no part of it.
+  const double route_end = d.route_length > 0 ? std::min(d.route_length, pts.back().m) : pts.back().m;
+  draw_track(w, pts, v, 0, route_end, "#b5b5b5", 2);
+  draw_track(w, pts, v, d.from, std::min(d.to, route_end), ink, 2.6);
+  if (route_end < pts.back().m) draw_track(w, pts, v, route_end, pts.back().m, "#c8c8c8", 1.6, "5 4");
   draw_km_posts(w, *plan, v, pts.back().m);
   draw_stations(w, d, *plan, v, b, label_w);
   w.close();

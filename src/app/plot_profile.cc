@@ -151,11 +151,15 @@ void draw_speed_limit(svg::writer& w, const profile_frame& f, const std::vector<
                       {"stroke-linejoin", "miter"}});
 }
 
-// The end of the route proper; the cells beyond it are the overrun.
+// The end of the route proper. The cells beyond it, the 7000 m the line
+// keeps after the route, are the overrun: greyed and named, so that no one
+// reads them as part of the route.
 void draw_route_end(svg::writer& w, const profile_frame& f) {
   const line_data& d = f.d;
   if (!(d.route_length > d.from && d.route_length < d.to)) return;
   const double x = f.x_of(d.route_length);
+  w.open("g", {{"id", "after-route"}});
+  rect_at(w, x, f.chart_top, f.axis_right - x, f.marks_bottom - f.chart_top, "#9a9a9a", 0.18);
   line_at(w, x, f.chart_top, x, f.marks_bottom, ink, 1, "4 3");
   w.text("text",
          {{"transform", "translate(" + number(x - 4) + "," + number(f.chart_top + 6) + ") rotate(-90)"},
@@ -163,6 +167,9 @@ void draw_route_end(svg::writer& w, const profile_frame& f) {
           {"text-anchor", "end"},
           {"fill", ink}},
          "end of route");
+  if (f.axis_right - x > 60)
+    text_at(w, (x + f.axis_right) / 2, f.chart_top + 32, "after the route", 10, "middle", muted);
+  w.close();
 }
 
 // Above the chart, turned upright and spread so they never overlap; a

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "builder/windows_1252.h"
+
 namespace sb::svg {
 
 std::string number(double v, int decimals) {
@@ -27,23 +29,13 @@ std::string escape(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
   for (const char ch : bytes) {
-    const auto c = static_cast<unsigned char>(ch);
-    switch (c) {
+    switch (ch) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
       case '\'': out += "&apos;"; break;
-      default:
-        if (c >= 0x80) {
-          char ref[12];
-          std::snprintf(ref, sizeof ref, "&#x%X;", static_cast<unsigned>(c));
-          out += ref;
-        } else if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
-          out += '?';
-        } else {
-          out += ch;
-        }
+      default: append_shown(out, static_cast<unsigned char>(ch));
     }
   }
   return out;

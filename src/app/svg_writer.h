@@ -13,9 +13,10 @@ namespace sb::svg {
 // Non-finite values come out as "0" so that a file never carries "nan".
 std::string number(double v, int decimals = 1);
 
-// Bytes made safe for XML text and attribute values. Bytes above 0x7F are
-// taken as Latin-1 and written as character references; control bytes that
-// XML forbids become '?'.
+// Bytes made safe for XML text and attribute values. The texts drawn are
+// the scenario's, so bytes above 0x7F are taken as Windows-1252, as the
+// simulator shows them, and written as UTF-8; a control byte or one that
+// Windows-1252 leaves undefined is written \xNN.
 std::string escape(std::string_view bytes);
 
 struct attr {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "builder/windows_1252.h"
+
 namespace sb {
 
 namespace {
@@ -61,7 +63,11 @@ std::string clock_of_seconds(int64_t seconds) {
 }
 
 std::string quoted(std::string_view bytes) {
-  return escaped(bytes, [](unsigned char c) { return "\\x" + hex_byte(c); });
+  return escaped(bytes, [](unsigned char c) {
+    std::string s;
+    append_shown(s, c);
+    return s;
+  });
 }
 
 std::string csv_field(std::string_view s) {
@@ -75,13 +81,6 @@ std::string csv_field(std::string_view s) {
 }
 
 namespace {
-
-// Windows-1252's characters for 0x80 to 0x9f; 0 where it has none. The
-// other bytes are the code points of their values.
-constexpr char16_t cp1252_high[32] = {
-    0x20ac, 0,      0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021, 0x02c6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017d, 0,      0,      0x2018, 0x2019, 0x201c, 0x201d, 0x2022,
-    0x2013, 0x2014, 0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0,      0x017e, 0x0178};
 
 std::string json_escape(char32_t code) {
   return "\\u" + hex_byte(static_cast<unsigned char>(code >> 8)) + hex_byte(static_cast<unsigned char>(code & 0xff));
@@ -117,9 +116,8 @@ size_t utf8_sequence(std::string_view s, size_t i) {
 
 std::string json_string(std::string_view bytes) {
   return escaped(bytes, [](unsigned char c) -> std::string {
-    if (c < 0x80 || c >= 0xa0) return json_escape(c);
-    const char16_t code = cp1252_high[c - 0x80];
-    return code != 0 ? json_escape(code) : "\\\\x" + hex_byte(c);
+    const char32_t code = windows_1252_char(c);
+    return code != no_character ? json_escape(code) : "\\" + hex_escape(c);
   });
 }
 

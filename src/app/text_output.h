@@ -19,9 +19,9 @@ std::string signed_num(int64_t v);  // "+4", "0", "-5"
 std::string clock_of(int64_t h, int64_t m, int64_t s);
 std::string clock_of_seconds(int64_t seconds);
 
-// A text of the files for a terminal, in double quotes: printable ASCII as
-// it is, any other byte as \xNN, so that it shows the bytes the simulator
-// gets.
+// A text of the files for a terminal, in double quotes: each character as
+// the simulator shows it (Windows-1252), a control character or an
+// undefined byte as \xNN, so that every byte the simulator gets is seen.
 std::string quoted(std::string_view bytes);
 // A CSV field, quoted only when it must be.
 std::string csv_field(std::string_view s);

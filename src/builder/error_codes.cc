@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "builder/windows_1252.h"
+
 namespace sb {
 
 namespace {
@@ -81,25 +83,9 @@ std::string describe(const build_error& e) {
   return error_headline(e.file, e.line, e.column, e.code, e.chainage, message);
 }
 
-std::string escaped_bytes(std::string_view bytes, bool keep_tabs) {
-  static constexpr char digits[] = "0123456789ABCDEF";
-  std::string s;
-  for (const char ch : bytes) {
-    const auto c = static_cast<unsigned char>(ch);
-    if ((c >= 0x20 && c < 0x7f) || (keep_tabs && c == '\t')) {
-      s += ch;
-    } else {
-      s += "\\x";
-      s += digits[c >> 4];
-      s += digits[c & 15];
-    }
-  }
-  return s;
-}
-
 std::string quoted_for_message(std::string_view bytes, size_t most) {
   const size_t shown = std::min(bytes.size(), most);
-  return "\"" + escaped_bytes(bytes.substr(0, shown)) + (shown < bytes.size() ? "..." : "") + "\"";
+  return "\"" + shown_text(bytes.substr(0, shown)) + (shown < bytes.size() ? "..." : "") + "\"";
 }
 
 }  // namespace sb

@@ -73,11 +73,9 @@ std::string error_headline(std::string_view file, int line, int column, error co
 // "FILE:LINE: error CODE at CHAINAGE m: MEANING (DETAIL)".
 std::string describe(const build_error& e);
 
-// Scenario bytes made safe to print on any terminal: printable ASCII as it
-// is, every other byte (NUL, escape, DEL, the upper half) as \xNN; tabs
-// kept when asked, so that a caret under a line still lines up.
-std::string escaped_bytes(std::string_view bytes, bool keep_tabs = false);
-// The same in double quotes; longer than `most` bytes, cut with "...".
+// Scenario bytes in double quotes, as a message shows them: their
+// Windows-1252 characters, a control character or an undefined byte as
+// \xNN (shown_text); longer than `most` bytes, cut with "...".
 std::string quoted_for_message(std::string_view bytes, size_t most = 40);
 
 }  // namespace sb

@@ -1,7 +1,6 @@
 #include "check/check_support.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 
 namespace sb {
@@ -27,32 +26,6 @@ std::string_view token(const text_seen& t, const field_seen& f) {
 std::string_view line_text(const text_seen& t, int line) { return t.line(line); }
 
 std::string quoted(std::string_view bytes, size_t most) { return quoted_for_message(bytes, most); }
-
-std::string as_windows_1252(std::string_view bytes) {
-  // 0x80 to 0x9F; the rest of the upper half is Latin-1.
-  static constexpr std::array<char16_t, 32> upper{
-      0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-      0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
-  std::string out;
-  for (const char ch : bytes) {
-    const auto c = static_cast<unsigned char>(ch);
-    const char16_t u = c >= 0x80 && c < 0xA0 ? upper[c - 0x80] : char16_t{c};
-    if (u < 0x20 || u == 0x7f) {
-      out += '?';
-    } else if (u < 0x80) {
-      out += static_cast<char>(u);
-    } else if (u < 0x800) {
-      out += static_cast<char>(0xC0 | (u >> 6));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (u >> 12));
-      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-  }
-  return out;
-}
 
 namespace {
 

@@ -18,11 +18,10 @@ namespace sb::check {
 std::string_view token(const text_seen& t, const field_seen& f);
 std::string_view line_text(const text_seen& t, int line);
 
-// A text's bytes for a message, in double quotes: printable ASCII as it is,
-// every other byte as \xNN; longer than `most` bytes, cut with "...".
+// A text's bytes for a message, in double quotes, as the simulator shows
+// them (Windows-1252; control characters and undefined bytes as \xNN);
+// longer than `most` bytes, cut with "...".
 std::string quoted(std::string_view bytes, size_t most = 40);
-// What the simulator shows of single-byte text (Windows-1252), as UTF-8.
-std::string as_windows_1252(std::string_view bytes);
 
 // The keyword among `words` within two edits of the field's first word,
 // when there is one.

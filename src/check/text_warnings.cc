@@ -499,9 +499,11 @@ struct text_warner {
                "stored with it and shown by the simulator: quotes are ordinary characters; write the text " +
                "without them");
     if (looks_like_utf8(s))
+      // quoted() shows the bytes as the simulator will: the letters the
+      // author saw in an editor reading UTF-8 come out as two each.
       warn(f, "utf8-text",
-           std::string(what) + " " + quoted(s) + " looks like UTF-8; the simulator reads single-byte text " +
-               "(Windows-1252) and shows \"" + check::as_windows_1252(s) + "\"");
+           std::string(what) + " shows as " + quoted(s) + ": it is saved as UTF-8, and the simulator reads " +
+               "single-byte text (Windows-1252)");
     else if (std::any_of(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) && c != '\t'; }))
       warn(f, "control-characters", std::string(what) + " " + quoted(s) + " holds control characters");
     if (s.size() > longest_shown_text)
