@@ -65,6 +65,9 @@ class build_observer : public field_trace {
   // The open row's item needed this cell, which another item holds.
   virtual void cell_refused(int64_t cell) = 0;
   virtual void value_stored(const stored_value&) = 0;
+  // The open row's item gave this cell an approach code; the cell keeps
+  // its kind and may hold another item.
+  virtual void approach_marked(int64_t /*cell*/, uint8_t /*code*/) {}
   // The open row's item went into this row of the table.
   virtual void table_row_filled(int row) = 0;
   // A fault a phase of the reader recorded; the model keeps the last.
