@@ -115,16 +115,23 @@ TEST(ViewCommand, ThePageHoldsTheRouteAndNeedsNothingElse) {
 
 TEST(ViewCommand, ErrorsAreDrawnAtTheirChainage) {
   valle v;
-  // A second signal in the cell of the one at 1800 m.
+  // A second signal in the cell of the one at 1800 m, and a gradient the
+  // cell cannot hold, whose warning has no chainage of its own.
   v.train.replace(v.train.find("[codici]"), 8, "segnale,   1810,   2, 4, 0,  0, 0,    2,  1,0,0, 0\r\n[codici]");
+  v.line.replace(v.line.find("pendenza,   1500,    5"), 22, "pendenza,   1500,  200");
   const auto r = v.view();
   EXPECT_EQ(r.status, 1);
   ASSERT_FALSE(r.page.empty());
   ASSERT_EQ(r.model["errors"], 1);
-  const json& d = r.model["diagnostics"][0];
-  EXPECT_EQ(d["code"], 16);
-  EXPECT_EQ(d["chainage"], 1810);
-  EXPECT_EQ(d["severity"], "error");
+  const json* e = find_if(r.model["diagnostics"], [](const json& d) { return d["severity"] == "error"; });
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ((*e)["code"], 16);
+  EXPECT_EQ((*e)["chainage"], 1810);
+  EXPECT_EQ((*e)["at"], 1810);
+  const json* w = find_if(r.model["diagnostics"], [](const json& d) { return d["name"] == "gradient-range"; });
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE((*w)["chainage"].is_null());
+  EXPECT_EQ((*w)["at"], 1500);  // the row's chainage
   EXPECT_NE(r.err.find("error 16"), std::string::npos);
 }
 

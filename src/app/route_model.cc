@@ -1,6 +1,7 @@
 #include "app/route_model.h"
 
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "app/compiled_dumps.h"
@@ -288,24 +289,54 @@ void put_plan(const gathered& g, std::string& out) {
   l.close();
 }
 
-}  // namespace
+// Whether a diagnostic's file, named as the author named it (perhaps with
+// its folder), is the text the reader read.
+bool names_text(const std::string& shown, const std::string& file) {
+  if (shown == file) return true;
+  if (shown.size() <= file.size() || shown.compare(shown.size() - file.size(), file.size(), file) != 0) return false;
+  const char before = shown[shown.size() - file.size() - 1];
+  return before == '/' || before == '\\';
+}
 
-std::string diagnostics_json(const std::vector<diagnostic>& diagnostics) {
+// Where a diagnostic is drawn: at its chainage, or else at the chainage
+// its row begins with, when the row's first field is one.
+std::optional<int64_t> drawn_at(const kept_build& b, const diagnostic& d) {
+  if (d.chainage) return *d.chainage;
+  if (d.line == 0) return std::nullopt;
+  for (const text_seen* t : {&b.log.line, &b.log.train}) {
+    if (!names_text(d.file, t->file)) continue;
+    const auto field = t->field_at(d.line, d.column);
+    if (!field) continue;
+    const row_seen* r = t->row_holding(*field);
+    int64_t at = 0;
+    if (r == nullptr || r->info == nullptr || r->info->fields.empty() || r->info->fields[0].unit != "m" ||
+        !value_of({t, r}, 0, at))
+      continue;
+    return at;
+  }
+  return std::nullopt;
+}
+
+std::string diagnostics_json(const std::vector<diagnostic>& diagnostics, const kept_build& told_by) {
   std::string out;
   json_list l(out);
   for (const diagnostic& d : diagnostics) {
+    const std::optional<int64_t> at = drawn_at(told_by, d);
     l.next() += "{\"file\":" + (d.file.empty() ? std::string("null") : json_name(d.file)) +
                 ",\"line\":" + num(d.line) + ",\"column\":" + num(d.column) +
                 ",\"severity\":" + (d.level == severity::error ? "\"error\"" : "\"warning\"") +
                 ",\"code\":" + (d.code ? num(code_of(*d.code)) : "null") + ",\"name\":" + json_name(d.name) +
                 ",\"chainage\":" + (d.chainage ? num(*d.chainage) : "null") +
-                ",\"message\":" + json_name(d.message) + "}";
+                ",\"at\":" + (at ? num(*at) : "null") + ",\"message\":" + json_name(d.message) + "}";
   }
   l.close();
   return out;
 }
 
-std::string route_model_json(const kept_build& b, const std::vector<diagnostic>& diagnostics) {
+}  // namespace
+
+std::string route_model_json(const kept_build& b, const std::vector<diagnostic>& diagnostics,
+                             const kept_build* told_by) {
   const gathered g(b);
   const scenario_model& m = b.model;
   const scenario_table_t& t = m.scenario_table;
@@ -337,7 +368,7 @@ std::string route_model_json(const kept_build& b, const std::vector<diagnostic>&
   put_progressions(g, out);
   out += ",\"plan\":";
   put_plan(g, out);
-  out += ",\"diagnostics\":" + diagnostics_json(diagnostics) + "}";
+  out += ",\"diagnostics\":" + diagnostics_json(diagnostics, told_by ? *told_by : b) + "}";
   return out;
 }
 

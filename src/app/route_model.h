@@ -14,9 +14,10 @@ namespace sb {
 // {"route": ..., "cells": {...columns...}, "items": [...], "stations": [...],
 //  "boards": [...], "curves": [...], "mountains": [...], "slowdowns": [...],
 //  "progressions": [...], "plan": [...], "diagnostics": [...], ...}
-std::string route_model_json(const kept_build& build, const std::vector<diagnostic>& diagnostics);
-
-// The diagnostics alone, as the model holds them: [{"file": ..., ...}, ...].
-std::string diagnostics_json(const std::vector<diagnostic>& diagnostics);
+// A diagnostic without a chainage of its own is drawn at its row's, when
+// the row begins with one; the rows are those `told_by` read (the build
+// the diagnostics come from, when it is not the one drawn).
+std::string route_model_json(const kept_build& build, const std::vector<diagnostic>& diagnostics,
+                             const kept_build* told_by = nullptr);
 
 }  // namespace sb

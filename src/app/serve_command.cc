@@ -70,7 +70,7 @@ class route_service {
     const bool clean = b->clean();
     if (clean) good_ = std::move(b);
     const route_build& shown = good_ ? *good_ : *b;
-    std::string model = route_model_json(*shown.build, diagnostics);
+    std::string model = route_model_json(*shown.build, diagnostics, clean ? nullptr : b->build.get());
     model.insert(model.size() - 1, std::string(",\"stale\":") + (clean || !good_ ? "false" : "true"));
     std::string page = view_page(o_.route + " " + o_.train, model, true);
     {

@@ -166,7 +166,7 @@
       lines.push((it.pass === 'lowered' ? 'lowered' : 'added') + ' by the protection pass' +
         (it.pass_for ? ' for the slowdown at ' + it.pass_for : ''));
     for (const d of model.diagnostics || [])
-      if (d.chainage !== null && Math.floor(d.chainage / model.cell_metres) === cell)
+      if (d.at !== null && d.at !== undefined && Math.floor(d.at / model.cell_metres) === cell)
         lines.push(d.severity + (d.code !== null ? ' ' + d.code : '') + ': ' + d.message);
     return lines;
   }

@@ -72,9 +72,9 @@
       sev.className = d.severity;
       sev.textContent = d.severity + (d.code !== null ? ' ' + d.code : '');
       tr.insertCell().textContent = (d.file || '') + (d.line ? ':' + d.line : '');
-      tr.insertCell().textContent = d.chainage !== null ? d.chainage + ' m' : '';
+      tr.insertCell().textContent = d.at !== null ? d.at + ' m' : '';
       tr.insertCell().textContent = d.message + (d.name ? ' [' + d.name + ']' : '');
-      if (d.chainage !== null) tr.addEventListener('click', () => go({ chainage: d.chainage, width: 2000, label: d.name }));
+      if (d.at !== null) tr.addEventListener('click', () => go({ chainage: d.at, width: 2000, label: d.name }));
     }
   }
 
@@ -322,8 +322,8 @@
     }
     // Diagnostics at their chainage.
     for (const d of model.diagnostics) {
-      if (d.chainage === null) continue;
-      const x = xOf(d.chainage, L);
+      if (d.at === null) continue;
+      const x = xOf(d.at, L);
       if (x < L.left - 5 || x > L.right + 5) continue;
       g.strokeStyle = d.severity === 'error' ? C.error : C.warning;
       g.fillStyle = g.strokeStyle;
@@ -426,8 +426,8 @@
       g.fillText(st.name, X(p[0]) + 7, Y(p[1]) + 4);
     }
     for (const d of model.diagnostics) {
-      if (d.chainage === null) continue;
-      const p = plan[Math.round(d.chainage / model.cell_metres)];
+      if (d.at === null) continue;
+      const p = plan[Math.round(d.at / model.cell_metres)];
       if (!p) continue;
       g.fillStyle = d.severity === 'error' ? C.error : C.warning;
       g.fillRect(X(p[0]) - 4, Y(p[1]) - 4, 8, 8);

@@ -174,6 +174,8 @@ try {
   });
 
   await step('screenshot', async () => {
+    await page.$eval('#query', q => { q.value = ''; });
+    await page.$eval('#found', f => { f.textContent = ''; });
     await page.keyboard.press('f');
     await page.mouse.move(5, 5);
     await sleep(100);

@@ -19,7 +19,7 @@ function route(progressions) {
     stations: [{ name: 'VALLE', start: 700, end: 1300, position: 1000 }, { name: 'PONTE ROSSO', start: 9700, end: 10300, position: 10000 }],
     boards: [{ kind: 'indication', cell: 101, text: '(Km 5+000)' }],
     progressions: progressions || [{ start: 0, value: 0, flag: 0 }, { start: 0, value: 0, flag: 0 }, { start: 0, value: 0, flag: 0 }],
-    diagnostics: [{ severity: 'error', code: 16, chainage: 1800, message: 'the cell of a signal is already taken' }],
+    diagnostics: [{ severity: 'error', code: 16, chainage: 1800, at: 1800, message: 'the cell of a signal is already taken' }],
   };
 }
 
