@@ -98,6 +98,8 @@ exit_status run_view(const view_options& o, file_system& fs, std::ostream& out, 
   const std::string page =
       view_page(o.route + " " + o.train, route_model_json(*built->build, built->report.diagnostics), false);
   const exit_status done = built->clean() ? exit_status::done : exit_status::fault;
+  // What check would print, so that a page with errors does not go unnoticed.
+  print_text(built->report.diagnostics, err);
   if (o.html == "-") {
     out << page;
     return out.flush() ? done : exit_status::failure;
@@ -109,7 +111,6 @@ exit_status run_view(const view_options& o, file_system& fs, std::ostream& out, 
     failure_line(err) << r.message << "\n";
     return exit_status::failure;
   }
-  print_text(built->report.diagnostics, err);
   return done;
 }
 
