@@ -56,6 +56,13 @@ TEST(ServeCommand, FollowsTheTextsServesOnlyItsOwnAndEndsOnCtrlC) {
   ASSERT_EQ(address.back(), '/');
   const int port = std::stoi(address.substr(prefix.size()));
 
+  // The port is its own: a second server is refused it.
+  const test::run_result second = test::run_program(
+      test::program_path(), {"serve", "--route", "Valle", "--train", "101", "--dir", dir.path(), "--port", std::to_string(port)});
+  EXPECT_EQ(second.exit_status, 2);
+  EXPECT_NE(second.err.find("cannot listen on 127.0.0.1:" + std::to_string(port)), std::string::npos) << second.err;
+  EXPECT_EQ(second.out, "");
+
   httplib::Client c("127.0.0.1", port);
   const auto page = c.Get("/");
   ASSERT_TRUE(page);

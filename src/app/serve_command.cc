@@ -163,6 +163,12 @@ exit_status run_serve(const serve_options& o, file_system& fs, std::ostream& out
   if (!service.rebuild(err)) return exit_status::failure;
 
   httplib::Server server;
+  // The library's default lets a second server share the port
+  // (SO_REUSEPORT) and take half the requests; a port is one server's.
+  server.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&yes), sizeof(yes));
+  });
   service.routes(server);
   const int port = o.port == 0 ? server.bind_to_any_port("127.0.0.1") : o.port;
   if (port < 0 || (o.port != 0 && !server.bind_to_port("127.0.0.1", o.port))) {
