@@ -16,7 +16,7 @@ set -euo pipefail
 build=(cmake g++ make libcli11-dev libcpp-httplib-dev libfltk1.3-dev fonts-urw-base35)
 # The cross compiler brings windres; the zip's licences come from the
 # copyright files of the packages linked in.
-windows=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-common libcli11-dev libcpp-httplib-dev zip)
+windows=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-common libcli11-dev zip)
 test=(libgtest-dev libgmock-dev nlohmann-json3-dev clang libclang-rt-14-dev xvfb xauth xdotool x11-utils imagemagick man-db bsdextrautils strace unzip "${windows[@]}" googletest wine wine64 chromium nodejs)
 extras=(libbenchmark-dev time)
 

@@ -2,41 +2,38 @@
 
 #include <CLI/CLI.hpp>
 
-#ifdef SB_HAVE_HTTPLIB
-#include <httplib.h>
-#endif
-
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <ostream>
 #include <thread>
 
 #include "app/check_command.h"
 #include "app/diagnostics_output.h"
+#include "app/live_server.h"
 #include "app/route_model.h"
 #include "app/text_output.h"
 #include "app/tool_options.h"
 #include "app/view_command.h"
 #include "builder/scenario_files.h"
 #include "platform/interrupt.h"
+#include "platform/module.h"
 
 namespace sb {
 
-#ifdef SB_HAVE_HTTPLIB
+std::unique_ptr<live_server> load_live_server(std::string& why) {
+#ifdef SB_SERVE_MODULE
+  const auto entry = reinterpret_cast<live_server* (*)()>(module_symbol(SB_SERVE_MODULE, "sb_live_server", why));
+  if (entry == nullptr) return nullptr;
+  return std::unique_ptr<live_server>(entry());
+#else
+  why = "this build has no HTTP library (cpp-httplib)";
+  return nullptr;
+#endif
+}
+
 namespace {
 
 using namespace std::chrono_literals;
-
-// What the server hands out, replaced whole at each build.
-struct served {
-  std::mutex lock;
-  std::condition_variable changed;
-  std::string page, model;
-  uint64_t version = 0;
-  bool stopping = false;
-};
 
 // Both texts' bytes, or what stopped their reading: a change of either is
 // a change of the scenario. Reading two small texts a few times a second
@@ -60,81 +57,31 @@ class route_service {
 
   // Builds the texts as they are now and publishes the page. A build with
   // errors shows its diagnostics over the last build without errors.
-  bool rebuild(std::ostream& err) {
+  bool rebuild(live_server* server, std::ostream& err) {
     std::unique_ptr<route_build> b = build_route(o_.route, o_.train, o_.dir, o_.wait, fs_, err);
     if (!b) return false;
-    const std::vector<diagnostic> diagnostics = b->report.diagnostics;
+    const std::vector<diagnostic>& diagnostics = b->report.diagnostics;
     print_text(diagnostics, err);
     err << o_.route << " " << o_.train << ": " << counts_text(count(diagnostics)) << "\n";
     err.flush();
     const bool clean = b->clean();
+    const route_build& shown = clean || !good_ ? *b : *good_;
+    model_ = route_model_json(*shown.build, diagnostics, clean ? nullptr : b->build.get());
+    model_.insert(model_.size() - 1, std::string(",\"stale\":") + (&shown == b.get() ? "false" : "true"));
     if (clean) good_ = std::move(b);
-    const route_build& shown = good_ ? *good_ : *b;
-    std::string model = route_model_json(*shown.build, diagnostics, clean ? nullptr : b->build.get());
-    model.insert(model.size() - 1, std::string(",\"stale\":") + (clean || !good_ ? "false" : "true"));
-    std::string page = view_page(o_.route + " " + o_.train, model, true);
-    {
-      const std::lock_guard held(out_.lock);
-      out_.model = std::move(model);
-      out_.page = std::move(page);
-      ++out_.version;
-    }
-    out_.changed.notify_all();
+    if (server) publish(*server);
     return true;
   }
-
-  void routes(httplib::Server& server) {
-    server.Get("/", [this](const httplib::Request&, httplib::Response& res) {
-      const std::lock_guard held(out_.lock);
-      res.set_header("Cache-Control", "no-store");
-      res.set_content(out_.page, "text/html; charset=utf-8");
-    });
-    server.Get("/model.json", [this](const httplib::Request&, httplib::Response& res) {
-      const std::lock_guard held(out_.lock);
-      res.set_header("Cache-Control", "no-store");
-      res.set_content(out_.model, "application/json");
-    });
-    // One event at once (the page may have missed a build while it
-    // loaded), then one for each build, and a comment every second that
-    // finds a page gone.
-    server.Get("/events", [this](const httplib::Request&, httplib::Response& res) {
-      res.set_header("Cache-Control", "no-store");
-      auto told = std::make_shared<uint64_t>(0);
-      res.set_chunked_content_provider("text/event-stream", [this, told](size_t, httplib::DataSink& sink) {
-        std::unique_lock held(out_.lock);
-        out_.changed.wait_for(held, 1s, [&] { return out_.stopping || out_.version != *told; });
-        if (out_.stopping) {
-          sink.done();
-          return true;
-        }
-        std::string message = ":\n\n";
-        if (out_.version != *told) {
-          *told = out_.version;
-          message = "data: " + num(static_cast<int64_t>(*told)) + "\n\n";
-        }
-        held.unlock();
-        return sink.write(message.data(), message.size());
-      });
-    });
-  }
-
-  void stop() {
-    {
-      const std::lock_guard held(out_.lock);
-      out_.stopping = true;
-    }
-    out_.changed.notify_all();
-  }
+  void publish(live_server& server) const { server.publish(view_page(o_.route + " " + o_.train, model_, true), model_); }
 
  private:
   const serve_options& o_;
   file_system& fs_;
   std::unique_ptr<route_build> good_;
-  served out_;
+  std::string model_;
 };
 
 }  // namespace
-#endif
 
 CLI::App* add_serve_command(CLI::App& app, serve_options& o) {
   CLI::App* cmd = app.add_subcommand(
@@ -152,46 +99,35 @@ CLI::App* add_serve_command(CLI::App& app, serve_options& o) {
 
 exit_status run_serve(const serve_options& o, file_system& fs, std::ostream& out, std::ostream& err) {
   if (!check_scenario_names("serve", o.route, o.train, err)) return exit_status::failure;
-#ifndef SB_HAVE_HTTPLIB
-  (void)fs;
-  (void)out;
-  failure_line(err) << "serve: this build has no HTTP library (cpp-httplib); use view --html\n";
-  return exit_status::failure;
-#else
+  std::string why;
+  const std::unique_ptr<live_server> server = load_live_server(why);
+  if (!server) {
+    failure_line(err) << "serve: " << why << "; view --html writes the page instead\n";
+    return exit_status::failure;
+  }
   route_service service(o, fs);
   std::string texts = texts_now(fs, o);
-  if (!service.rebuild(err)) return exit_status::failure;
-
-  httplib::Server server;
-  // The library's default lets a second server share the port
-  // (SO_REUSEPORT) and take half the requests; a port is one server's.
-  server.set_socket_options([](socket_t sock) {
-    int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&yes), sizeof(yes));
-  });
-  service.routes(server);
-  const int port = o.port == 0 ? server.bind_to_any_port("127.0.0.1") : o.port;
-  if (port < 0 || (o.port != 0 && !server.bind_to_port("127.0.0.1", o.port))) {
+  if (!service.rebuild(nullptr, err)) return exit_status::failure;
+  const int port = server->bind(o.port);
+  if (port < 0) {
     failure_line(err) << "cannot listen on 127.0.0.1" << (o.port ? ":" + num(o.port) : std::string()) << "\n";
     return exit_status::failure;
   }
+  service.publish(*server);
   catch_interrupts();
   out << "http://127.0.0.1:" << port << "/\n";
   out.flush();
-  std::thread listening([&server] { server.listen_after_bind(); });
+  server->start();
   while (!interrupt_requested()) {
     std::this_thread::sleep_for(200ms);
     std::string now = texts_now(fs, o);
     if (now == texts) continue;
     texts = std::move(now);
-    service.rebuild(err);
+    service.rebuild(server.get(), err);
   }
-  service.stop();
-  server.stop();
-  listening.join();
+  server->stop();
   err << "stopped\n";
   return exit_status::done;
-#endif
 }
 
 }  // namespace sb
