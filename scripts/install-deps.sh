@@ -7,17 +7,18 @@
 #                            tests' display tools, clang for the sanitizer
 #                            and fuzzing builds, the Windows build and
 #                            Wine to run it, a JSON parser, lintian for
-#                            the Debian package)
+#                            the Debian package, Chromium and node for
+#                            the route viewer's browser tests)
 #   install-deps.sh windows  what the program needs, and the cross compiler
 #                            for Windows
 #   install-deps.sh extras   the benchmarks' tools
 set -euo pipefail
 
-build=(cmake g++ make libcli11-dev libfltk1.3-dev fonts-urw-base35)
+build=(cmake g++ make libcli11-dev libcpp-httplib-dev libfltk1.3-dev fonts-urw-base35)
 # The cross compiler brings windres; the zip's licences come from the
 # copyright files of the packages linked in.
 windows=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-common libcli11-dev zip)
-test=(libgtest-dev libgmock-dev nlohmann-json3-dev clang libclang-rt-14-dev xvfb xauth xdotool x11-utils imagemagick man-db bsdextrautils strace unzip lintian "${windows[@]}" googletest wine wine64)
+test=(libgtest-dev libgmock-dev nlohmann-json3-dev clang libclang-rt-14-dev xvfb xauth xdotool x11-utils imagemagick man-db bsdextrautils strace unzip lintian "${windows[@]}" googletest wine wine64 chromium nodejs)
 extras=(libbenchmark-dev time)
 
 case "${1:-build}" in
@@ -32,6 +33,9 @@ missing=()
 for pkg in "${needed[@]}"; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
 done
+# npm comes with some builds of nodejs and as a package of its own in
+# Debian's: it is asked for only when the command is missing.
+if [ "${1:-build}" = test ] && ! command -v npm >/dev/null; then missing+=(npm); fi
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 if [ "$(id -u)" -eq 0 ]; then

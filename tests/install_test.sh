@@ -64,7 +64,7 @@ for gz in "$page" "$doc/changelog.Debian.gz"; do
 done
 if command -v man >/dev/null; then
   text=$(MANWIDTH=100 man -l "$page" 2>/dev/null | col -b)
-  for command in check compile inspect plot texts; do
+  for command in check compile inspect plot texts view serve; do
     printf '%s\n' "$text" | grep -q "scenario-builder $command" || fail "the man page does not show $command"
   done
   printf '%s\n' "$text" | grep -q "EXIT STATUS" || fail "the man page has no exit statuses"

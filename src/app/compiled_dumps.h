@@ -40,6 +40,13 @@ struct dump_options {
   item_filter items = {};
 };
 
+// One cell as the cell dump shows it: the name of its kind, its values as
+// the kind packs them (cell `index` of the file), and whether it is one of
+// the cells shown without --all.
+std::string cell_kind_name(uint8_t kind);
+std::vector<named_value> cell_values(const track_cell& c, size_t index);
+bool cell_is_used(const track_cell& c);
+
 void dump_cells(const std::vector<track_cell>& cells, const dump_options& o, std::ostream& out);
 void dump_table(const scenario_table_t& table, const dump_options& o, std::ostream& out);
 void dump_plan(const track_plan_t& plan, const dump_options& o, std::ostream& out);

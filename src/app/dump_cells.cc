@@ -8,9 +8,7 @@
 
 namespace sb {
 
-namespace {
-
-std::string kind_name(uint8_t kind) {
+std::string cell_kind_name(uint8_t kind) {
   switch (kind) {
     case cell_kind::empty: return "empty";
     case cell_kind::signal: return "signal";
@@ -28,6 +26,8 @@ std::string kind_name(uint8_t kind) {
   }
   return "unknown kind " + num(kind);
 }
+
+namespace {
 
 // The item's values as its kind packs them; which of the four raw values
 // the kind uses is marked in `used`.
@@ -81,6 +81,8 @@ std::vector<named_value> item_values(const track_cell& c, std::array<bool, 4>& u
   return out;
 }
 
+}  // namespace
+
 // Whatever cell 1 holds, its first two values carry the marker and the og
 // code once the scenario has been stamped. Values the kind does not use
 // are shown raw when they are not 0, so nothing in the cell goes unseen.
@@ -107,6 +109,8 @@ bool cell_is_used(const track_cell& c) {
          c.signal_time != 0 || c.approach_code != 0;
 }
 
+namespace {
+
 std::string marker_check(int64_t value, int64_t expected) {
   return value == expected ? "ok" : "expected " + num(expected);
 }
@@ -129,7 +133,7 @@ void cells_csv(const std::vector<track_cell>& cells, const dump_options& o, std:
   for_shown_cells(cells, o, [&](size_t i, const track_cell& c) {
     const auto index = static_cast<int64_t>(i);
     out << num(index) << ',' << num(chainage_of_cell(index)) << ',' << num(c.kind) << ','
-        << csv_field(kind_name(c.kind)) << ',' << num(c.value_1) << ',' << num(c.value_2) << ',' << num(c.value_3)
+        << csv_field(cell_kind_name(c.kind)) << ',' << num(c.value_1) << ',' << num(c.value_2) << ',' << num(c.value_3)
         << ',' << num(c.value_4) << ',' << csv_field(join_values(cell_values(c, i))) << ',' << num(c.signal_time)
         << ',' << num(c.approach_code) << ',' << num(c.mountain_kind) << ',' << num(speed_kmh(c.speed_code))
         << ',' << num(gradient_per_mille(c.gradient_code)) << ',' << num(c.adhesion) << '\n';
@@ -151,7 +155,7 @@ void cells_json(const std::vector<track_cell>& cells, const dump_options& o, std
     const auto index = static_cast<int64_t>(i);
     out << (first ? "\n" : ",\n") << "  {\"index\": " << num(index)
         << ", \"chainage\": " << num(chainage_of_cell(index)) << ", \"kind\": " << num(c.kind)
-        << ", \"kind_name\": " << json_string(kind_name(c.kind)) << ", \"values\": [" << num(c.value_1) << ", "
+        << ", \"kind_name\": " << json_string(cell_kind_name(c.kind)) << ", \"values\": [" << num(c.value_1) << ", "
         << num(c.value_2) << ", " << num(c.value_3) << ", " << num(c.value_4)
         << "], \"decoded\": " << json_object(cell_values(c, i)) << ", \"signal_time\": " << num(c.signal_time)
         << ", \"approach_code\": " << num(c.approach_code) << ", \"mountain_kind\": " << num(c.mountain_kind)
@@ -181,7 +185,7 @@ void cells_text(const std::vector<track_cell>& cells, const dump_options& o, std
     const auto index = static_cast<int64_t>(i);
     const std::string values = join_values(cell_values(c, i));
     out << pad_left(num(index), 6) << ' ' << pad_left(num(chainage_of_cell(index)), 9) << "  "
-        << pad_right(kind_name(c.kind), 26) << ' ' << pad_left(num(c.approach_code), 8) << "  "
+        << pad_right(cell_kind_name(c.kind), 26) << ' ' << pad_left(num(c.approach_code), 8) << "  "
         << pad_left(num(c.mountain_kind), 8) << "  " << pad_left(num(speed_kmh(c.speed_code)), 6) << "  "
         << pad_left(signed_num(gradient_per_mille(c.gradient_code)), 8) << "  " << pad_left(num(c.adhesion), 8)
         << (values.empty() ? "" : "  " + values) << "\n";

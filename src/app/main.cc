@@ -14,9 +14,11 @@
 #include "app/inspect_command.h"
 #include "app/plain_run.h"
 #include "app/plot_command.h"
+#include "app/serve_command.h"
 #include "app/standard_streams.h"
 #include "app/texts_command.h"
 #include "app/tool_options.h"
+#include "app/view_command.h"
 #include "platform/desktop.h"
 #include "platform/program_folder.h"
 
@@ -44,6 +46,10 @@ sb::exit_status run(int argc, char** argv) {
   CLI::App* plot_cmd = sb::add_plot_command(app, plot);
   sb::texts_options texts;
   CLI::App* texts_cmd = sb::add_texts_command(app, texts);
+  sb::serve_options serve;
+  CLI::App* serve_cmd = sb::add_serve_command(app, serve);
+  sb::view_options view;
+  CLI::App* view_cmd = sb::add_view_command(app, view);
 
   try {
     app.parse(argc, argv);
@@ -74,6 +80,8 @@ sb::exit_status run(int argc, char** argv) {
   if (inspect_cmd->parsed()) return sb::run_inspect(inspect, fs, std::cout, std::cerr);
   if (plot_cmd->parsed()) return sb::run_plot(plot, fs, std::cout, std::cerr);
   if (texts_cmd->parsed()) return sb::run_texts(texts, fs, std::cout, std::cerr);
+  if (serve_cmd->parsed()) return sb::run_serve(serve, fs, std::cout, std::cerr);
+  if (view_cmd->parsed()) return sb::run_view(view, fs, std::cout, std::cerr);
 
   std::string folder = dir;
   if (folder.empty()) {

@@ -19,7 +19,7 @@ namespace sb {
 
 // The options whose value is a path: a person on Windows may end one with
 // a backslash inside its quotes.
-inline constexpr std::array<std::string_view, 2> path_options{"--dir", "--svg"};
+inline constexpr std::array<std::string_view, 3> path_options{"--dir", "--svg", "--html"};
 
 // --format, limited to the formats the tool offers.
 void add_format_option(CLI::App& cmd, output_format& format, std::initializer_list<output_format> offered);

@@ -68,6 +68,9 @@ class build_observer : public field_trace {
   // The open curve row turns the track by this curvature per metre:
   // positive to the right, negative to the left.
   virtual void curve_turned(double curvature) = 0;
+  // The open row's item gave this cell an approach code; the cell keeps
+  // its kind and may hold another item.
+  virtual void approach_marked(int64_t /*cell*/, uint8_t /*code*/) {}
   // The open row's item went into this row of the table.
   virtual void table_row_filled(int row) = 0;
   // A fault a phase of the reader recorded; the model keeps the last.

@@ -169,7 +169,10 @@ error memo_segnale(scenario_model& m, int32_t posizione, int32_t sx, int32_t s1,
   }
   // (sx × 3 + dx) × 10 + n in 8-bit arithmetic.
   const int64_t sides = int64_t{low8(sx)} * 3 + low8(dx);
-  for (int n = 1; n <= 4; ++n) cell(m, k - 2 * n).approach_code = low8(sides * 10 + n);
+  for (int n = 1; n <= 4; ++n) {
+    cell(m, k - 2 * n).approach_code = low8(sides * 10 + n);
+    if (seen) seen->approach_marked(k - 2 * n, cell(m, k - 2 * n).approach_code);
+  }
   tell.stored(1, sides * 10 + 4, low8(sides * 10 + 4), stored_how::wrapped, "the approach codes (sx × 3 + dx) × 10 + 1 to 4");
   return error::none;
 }

@@ -198,8 +198,11 @@ struct train_reader {
     if (end > 100 && round_div(end - 50, 50) > m.last_cell) return p.beyond(s.position);
     if (!ends_past_position(s.kind))
       for (int k = 1; k <= 4; ++k)
-        if (end > int64_t{50} * (k + 2))
-          p.cell(round_div(end - int64_t{50} * (k + 1), 50)).approach_code = static_cast<uint8_t>(80 + k);
+        if (end > int64_t{50} * (k + 2)) {
+          const int64_t at = round_div(end - int64_t{50} * (k + 1), 50);
+          p.cell(at).approach_code = static_cast<uint8_t>(80 + k);
+          if (p.seen) p.seen->approach_marked(at, p.cell(at).approach_code);
+        }
     if (end <= 100) return p.fail(error::station_near_origin);
     const int64_t marker_cell = round_div(end - 50, 50);
     track_cell& marker = p.cell(marker_cell);

@@ -135,6 +135,10 @@ void reader_log::cell_refused(int64_t cell) {
   if (open_row_) open_row_->refused.push_back(cell);
 }
 
+void reader_log::approach_marked(int64_t cell, uint8_t) {
+  if (open_row_) open_row_->marked.push_back(cell);
+}
+
 void reader_log::value_stored(const stored_value& v) {
   if (open_row_) open_row_->stored.push_back(v);
 }

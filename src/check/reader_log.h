@@ -32,6 +32,8 @@ struct row_seen {
   std::vector<std::pair<int64_t, uint8_t>> placed;
   // Cells its item needed and found taken.
   std::vector<int64_t> refused;
+  // Cells it gave an approach code, whatever their kind.
+  std::vector<int64_t> marked;
   std::vector<stored_value> stored;
   int table_row = 0;  // the table row its item went into; 0 when none
   double curvature = 0;  // a curve's turn per metre as built: positive to the right
@@ -105,6 +107,7 @@ class reader_log : public build_observer {
   void cell_refused(int64_t cell) override;
   void value_stored(const stored_value&) override;
   void curve_turned(double curvature) override;
+  void approach_marked(int64_t cell, uint8_t code) override;
   void table_row_filled(int row) override;
   void reader_fault(const build_error&) override;
   void reader_done(const std::optional<build_error>& fault) override;

@@ -331,13 +331,7 @@ scenario_names names_of(const check_options& o) {
   return {names, {shown_name(o.shown_folder, names.line), shown_name(o.shown_folder, names.train)}};
 }
 
-// One build and its record.
-struct one_build {
-  explicit one_build(const text_names& names) : log(names) {}
-  scenario_model model;
-  reader_log log;
-  compile_result result;
-};
+using one_build = kept_build;
 
 std::unique_ptr<one_build> build_with(scenario_model* into, file_system& fs, const check_options& o,
                                       const scenario_names& n, write_policy policy) {
@@ -365,7 +359,7 @@ std::vector<diagnostic> told_of(const one_build& b, const scenario_model& m, con
 
 }  // namespace
 
-check_report check_scenario(const check_options& o, file_system& fs) {
+check_report check_scenario(const check_options& o, file_system& fs, std::unique_ptr<kept_build>* first) {
   check_report report;
   const scenario_names n = names_of(o);
   held_texts held;
@@ -399,8 +393,10 @@ check_report check_scenario(const check_options& o, file_system& fs) {
   std::map<std::string, std::vector<size_t>> line_starts;
   std::unique_ptr<one_build> b;
   int builds = 0;
+  std::unique_ptr<one_build> compiles;
   for (int round = 0; round < most_builds; ++round) {
     ++builds;
+    if (round == 1 && first) compiles = std::move(b);
     held_texts copy = held;
     b = build_with(nullptr, copy, o, n, write_policy::always);
     std::vector<fault_found> faults;
@@ -438,6 +434,7 @@ check_report check_scenario(const check_options& o, file_system& fs) {
   }
   sort_diagnostics(more, n.shown);
   report.diagnostics.insert(report.diagnostics.end(), more.begin(), more.end());
+  if (first) *first = compiles ? std::move(compiles) : std::move(b);
   return report;
 }
 

@@ -3,6 +3,7 @@
 // a module loaded only when a display is named: a run without one never
 // pays for loading the toolkit and the X libraries.
 #include "platform/desktop.h"
+#include "platform/module.h"
 
 #include <unistd.h>
 
@@ -33,19 +34,6 @@ void console_message_box(const std::string& text) {
   std::fputc('\n', stderr);
 }
 
-#ifdef SB_HAVE_FLTK
-// Beside the program where it was built (or unpacked); installed, a
-// program in PREFIX/bin has it in PREFIX/lib/scenario-builder, so that
-// bin holds programs only. Looked for relative to the program, so any
-// prefix serves.
-void* load_desktop_module() {
-  const std::string folder = program_folder();
-  for (const std::string& path : {folder + "/" + SB_DESKTOP_MODULE,
-                                  folder + "/../" + SB_DESKTOP_MODULE_DIR + "/" + SB_DESKTOP_MODULE})
-    if (void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) return module;
-  return nullptr;
-}
-#endif
 
 // The desktop module, loaded once and only when a display is named; null
 // when there is none, or the module is missing or refuses the display.
@@ -54,7 +42,8 @@ const desktop_face* desktop() {
   static const desktop_face* const face = []() -> const desktop_face* {
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') return nullptr;
-    void* module = load_desktop_module();
+    std::string why;
+    void* module = load_module(SB_DESKTOP_MODULE, why);
     if (module == nullptr) return nullptr;
     const auto entry = reinterpret_cast<const desktop_face* (*)()>(::dlsym(module, "sb_desktop_face"));
     if (entry == nullptr) return nullptr;

@@ -81,6 +81,11 @@ class child_program {
   int output() const { return output_; }
   void close_input();
 
+#ifndef _WIN32
+  // To send it a signal (Ctrl-C is SIGINT).
+  int pid() const { return pid_; }
+#endif
+
   // Its exit status once it has ended; none while it runs. Never waits.
   std::optional<int> status();
   // Waits for the end; the output, for what is not a pipe.
