@@ -91,7 +91,7 @@ bool shows(const std::string& output, const std::vector<std::string>& shown, std
 
 // The README's examples run where it says they do: the plain run's files in
 // the current folder and in build/, the scenario Prova of its three
-// mistakes, and a damaged R_7.sim.
+// mistakes, a damaged R_7.sim, and the examples as in the source tree.
 TEST(DocumentedExamples, EveryReadmeCommandGivesWhatTheReadmeShows) {
   test::temp_folder top;
   ASSERT_EQ(test::run_program(test::program_path(), {"--dir", top.path()}).exit_status, 0);
@@ -99,6 +99,7 @@ TEST(DocumentedExamples, EveryReadmeCommandGivesWhatTheReadmeShows) {
   ASSERT_EQ(test::run_program(test::program_path(), {"--dir", top.file("build")}).exit_status, 0);
   for (const char* name : {"Prova_linea.txt", "Prova_7-.txt"})
     fs::copy_file(source_tree / "tests" / "examples" / "readme" / name, top.file(name));
+  fs::copy(source_tree / "examples", top.file("examples"), fs::copy_options::recursive);
   // Row 1 "ORTESA" ends at byte 73; row 2, nameless, would hold flag_d at
   // byte 100, where the file ends.
   scenario_table_t table{};

@@ -130,8 +130,8 @@ TEST(ViewCommand, ErrorsAreDrawnAtTheirChainage) {
   EXPECT_EQ((*e)["at"], 1810);
   const json* w = find_if(r.model["diagnostics"], [](const json& d) { return d["name"] == "gradient-range"; });
   ASSERT_NE(w, nullptr);
-  EXPECT_TRUE((*w)["chainage"].is_null());
-  EXPECT_EQ((*w)["at"], 1500);  // the row's chainage
+  EXPECT_EQ((*w)["chainage"], 1500);  // the warning's own: its row's
+  EXPECT_EQ((*w)["at"], 1500);
   EXPECT_NE(r.err.find("error 16"), std::string::npos);
 }
 
