@@ -11,6 +11,7 @@
 #include "app/check_command.h"
 #include "app/compile_command.h"
 #include "app/inspect_command.h"
+#include "app/lsp_command.h"
 #include "app/plain_run.h"
 #include "app/plot_command.h"
 #include "app/standard_streams.h"
@@ -43,6 +44,7 @@ sb::exit_status run(int argc, char** argv) {
   CLI::App* plot_cmd = sb::add_plot_command(app, plot);
   sb::texts_options texts;
   CLI::App* texts_cmd = sb::add_texts_command(app, texts);
+  CLI::App* lsp_cmd = sb::add_lsp_command(app);
 
   try {
     app.parse(argc, argv);
@@ -64,6 +66,7 @@ sb::exit_status run(int argc, char** argv) {
   if (inspect_cmd->parsed()) return sb::run_inspect(inspect, fs, std::cout, std::cerr);
   if (plot_cmd->parsed()) return sb::run_plot(plot, fs, std::cout, std::cerr);
   if (texts_cmd->parsed()) return sb::run_texts(texts, fs, std::cout, std::cerr);
+  if (lsp_cmd->parsed()) return sb::run_lsp(fs);
 
   std::string folder = dir;
   if (folder.empty()) {

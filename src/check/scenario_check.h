@@ -6,11 +6,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "builder/compile_step.h"
 #include "check/diagnostics.h"
+#include "check/reader_log.h"
 #include "builder/scenario_files.h"
 #include "platform/file_system.h"
 
@@ -28,11 +30,21 @@ struct check_report {
   std::vector<diagnostic> diagnostics;  // in the order of the texts and their lines
 };
 
+// One build and what it told: its model and its record.
+struct build_record {
+  explicit build_record(const text_names& names) : log(names) {}
+  scenario_model model;
+  reader_log log;
+  compile_result result;
+};
+
 // Builds the texts in memory as `compile` does, and again with each row at
 // fault left out, until a build has no fault left that a row can be blamed
 // for; reports each fault and the warnings of the last build. Writes
-// nothing and deletes nothing.
-check_report check_scenario(const check_options& options, file_system& fs);
+// nothing and deletes nothing. With `first`, keeps there the first build,
+// the one compile does, with its record.
+check_report check_scenario(const check_options& options, file_system& fs,
+                            std::unique_ptr<build_record>* first = nullptr);
 
 struct observed_compile {
   compile_result result;
