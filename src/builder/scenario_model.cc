@@ -1,12 +1,50 @@
 #include "builder/scenario_model.h"
 
+#include <array>
+#include <mutex>
+#include <utility>
+
 #include "builder/rounding.h"
 #include "platform/memory.h"
 
 namespace sb {
 
-void* allocate_plan_storage(size_t bytes) { return allocate_backed(bytes); }
-void release_plan_storage(void* p, size_t bytes) noexcept { release_backed(p, bytes); }
+namespace {
+
+// The check and the language server build the same texts again and again,
+// a plan of megabytes each time: the blocks of a released plan are kept
+// for the next one, which so takes memory already backed instead of
+// megabytes the system must map and clear anew. Two plans' columns.
+struct kept_block {
+  void* p = nullptr;
+  size_t bytes = 0;
+};
+std::mutex kept_lock;
+std::array<kept_block, 4> kept_blocks;
+
+}  // namespace
+
+void* allocate_plan_storage(size_t bytes) {
+  {
+    const std::lock_guard<std::mutex> hold(kept_lock);
+    for (kept_block& k : kept_blocks)
+      if (k.p != nullptr && k.bytes == bytes) return std::exchange(k, kept_block{}).p;
+  }
+  return allocate_backed(bytes);
+}
+
+void release_plan_storage(void* p, size_t bytes) noexcept {
+  if (p == nullptr) return;
+  {
+    const std::lock_guard<std::mutex> hold(kept_lock);
+    for (kept_block& k : kept_blocks)
+      if (k.p == nullptr) {
+        k = {p, bytes};
+        return;
+      }
+  }
+  release_backed(p, bytes);
+}
 
 plan_column::plan_column(std::initializer_list<plan_number> numbers) {
   for (const plan_number& n : numbers) push_back(n);

@@ -337,12 +337,12 @@ scenario_names names_of(const check_options& o) {
 using one_build = build_record;
 
 std::unique_ptr<one_build> build_with(scenario_model* into, file_system& fs, const check_options& o,
-                                      const scenario_names& n, write_policy policy) {
+                                      const scenario_names& n, write_policy policy, known_plan* plan = nullptr) {
   auto b = std::make_unique<one_build>(n.names);
   scenario_model& m = into ? *into : b->model;
   m.route_name = o.id.route_name;
   m.train_number = o.id.train_number;
-  b->result = memorizza_percorso(m, o.geometry, fs, o.folder, policy, &b->log);
+  b->result = memorizza_percorso(m, o.geometry, fs, o.folder, policy, &b->log, plan);
   return b;
 }
 
@@ -362,7 +362,8 @@ std::vector<diagnostic> told_of(const one_build& b, const scenario_model& m, con
 
 }  // namespace
 
-check_report check_scenario(const check_options& o, file_system& fs, std::unique_ptr<build_record>* first) {
+check_report check_scenario(const check_options& o, file_system& fs, std::unique_ptr<build_record>* first,
+                            known_plan* plan) {
   check_report report;
   const scenario_names n = names_of(o);
   held_texts held;
@@ -397,10 +398,23 @@ check_report check_scenario(const check_options& o, file_system& fs, std::unique
   std::unique_ptr<one_build> b;
   const one_build* last = nullptr;
   int builds = 0;
+  // The builds mostly read the same line text: each takes the plan the
+  // build before it made.
+  known_plan own_plan;
+  known_plan& known = plan ? *plan : own_plan;
+  const std::string line_path = join_path(o.folder, n.names.line);
+  std::string line_read;
+  const auto keep_plan = [&] {
+    if (!b || !b->model.track_plan.exists()) return;
+    known = {line_read, o.geometry, std::move(b->model.track_plan)};
+  };
   for (int round = 0; round < most_builds; ++round) {
     ++builds;
+    keep_plan();
     held_texts copy = held;
-    b = build_with(nullptr, copy, o, n, write_policy::always);
+    const auto line = held.texts.find(line_path);
+    line_read = line == held.texts.end() ? std::string() : line->second;
+    b = build_with(nullptr, copy, o, n, write_policy::always, &known);
     one_build* current = b.get();
     // The first build's record is handed out as it is, not copied: its
     // plan alone may be megabytes.
@@ -442,6 +456,7 @@ check_report check_scenario(const check_options& o, file_system& fs, std::unique
   }
   sort_diagnostics(more, n.shown);
   report.diagnostics.insert(report.diagnostics.end(), more.begin(), more.end());
+  keep_plan();
   return report;
 }
 

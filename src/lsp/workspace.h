@@ -44,6 +44,7 @@ struct scenario_state {
   bool fresh = false;  // checked since its diagnostics were last given
   check_report report;
   std::unique_ptr<build_record> build;
+  known_plan plan;  // the last build's plan, for the next check of the same line text
   std::vector<std::string> published;  // URIs last given diagnostics
 };
 
