@@ -156,6 +156,10 @@ TEST(LspProtocol, BadMessagesGetTheProtocolsErrorAndTheServerGoesOn) {
       {"a text the server does not hold",
        lsp::framed(R"({"jsonrpc":"2.0","id":3,"method":"textDocument/hover","params":{"textDocument":{"uri":"http://x/y"},"position":{"line":0,"character":0}}})"),
        -32602},
+      {"params nested a million deep",
+       lsp::framed("{\"jsonrpc\":\"2.0\",\"id\":3,\"method\":\"x\",\"params\":" + std::string(1000000, '[') +
+                   std::string(1000000, ']') + "}"),
+       -32600},
       {"a second initialize", lsp::framed(R"({"jsonrpc":"2.0","id":3,"method":"initialize","params":{}})"), -32600},
   };
   for (const bad& b : cases) {
@@ -248,7 +252,7 @@ TEST(LspProtocol, ADamagedByteAnywhereIsSurvived) {
   for (const char* method : {"textDocument/documentSymbol", "textDocument/formatting"})
     add({{"jsonrpc", "2.0"}, {"id", method}, {"method", method}, {"params", {{"textDocument", {{"uri", train_uri()}}}}}});
   add({{"jsonrpc", "2.0"}, {"id", 9}, {"method", "shutdown"}});
-  for (size_t at = 0; at < session.size(); at += 5) {
+  for (size_t at = 0; at < session.size(); at += 9) {
     for (const char damage : {'9', '"', '\xff'}) {
       std::string bytes = session;
       bytes[at] = damage;

@@ -27,6 +27,32 @@ struct request_error {
 
 std::string dumped(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
 
+// No message of the protocol nests deeper than a dozen levels; copying or
+// walking a value nested a million deep would take the stack with it.
+constexpr int deepest_nesting = 256;
+
+bool nested_too_deep(std::string_view body) {
+  int depth = 0;
+  bool in_string = false, escaped = false;
+  for (const char c : body) {
+    if (in_string) {
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > deepest_nesting) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 struct server::impl {
@@ -211,6 +237,8 @@ struct server::impl {
   }
 
   void handle(const std::string& body, server& owner) {
+    if (nested_too_deep(body))
+      return fail(nullptr, invalid_request, "nested deeper than " + std::to_string(deepest_nesting) + " levels");
     json message = json::parse(body, nullptr, false);
     if (message.is_discarded()) return fail(nullptr, parse_error, "the body is no JSON");
     if (!message.is_object()) return fail(nullptr, invalid_request, "a message is a JSON object");
@@ -226,7 +254,8 @@ struct server::impl {
     if (!message["method"].is_string()) return fail(id, invalid_request, "a method is a string");
     const std::string method = message["method"].get<std::string>();
     // Clients write a request without parameters with params null too.
-    const json params = message.contains("params") && !message["params"].is_null() ? message["params"] : json::object();
+    const json none = json::object();
+    const json& params = message.contains("params") && !message["params"].is_null() ? message["params"] : none;
     if (!params.is_object() && !params.is_array()) return fail(id, invalid_request, "params are an object or an array");
     if (!has_id) {
       if (method == "exit") {
