@@ -12,7 +12,7 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_TIME ?= 30
 
-.PHONY: deps test-deps program build run test test-windows windows dist golden install package bench test-sanitize fuzz-smoke clean
+.PHONY: deps test-deps program build run test test-windows windows dist golden install package bench editors test-sanitize fuzz-smoke clean
 
 deps:
 	@bash scripts/install-deps.sh build
@@ -81,7 +81,16 @@ bench: build
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DSB_TESTS=ON -DSB_BENCH=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	./$(BUILD)/scenario_bench
+	./$(BUILD)/lsp_bench
 	BUILD=$(BUILD) bench/run.sh
+
+# The VS Code extension, packaged from the npm lock file's tools into
+# $(BUILD)/scenario-builder-VERSION.vsix. npm reaches the registry only here.
+editors:
+	@command -v npm >/dev/null 2>&1 || bash scripts/install-deps.sh editors
+	@mkdir -p $(BUILD)
+	cd editors/vscode && npm ci --no-audit --no-fund && \
+	  npx vsce package --skip-license --allow-missing-repository -o $(CURDIR)/$(BUILD)/scenario-builder-$(VERSION).vsix
 
 # The unit tests again, built with address and undefined-behaviour
 # sanitizers. The desktop tests, timed against a live X server, run in the

@@ -8,25 +8,30 @@
 #                            and fuzzing builds, the Windows build and
 #                            Wine to run it, a JSON parser, lintian for
 #                            the Debian package, Chromium and node for
-#                            the route viewer's browser tests)
+#                            the route viewer's browser tests, Neovim as
+#                            the language server's client)
 #   install-deps.sh windows  what the program needs, and the cross compiler
 #                            for Windows
 #   install-deps.sh extras   the benchmarks' tools
+#   install-deps.sh editors  node and npm, which package the VS Code
+#                            extension and test its grammar
 set -euo pipefail
 
-build=(cmake g++ make libcli11-dev libcpp-httplib-dev libfltk1.3-dev fonts-urw-base35)
+build=(cmake g++ make libcli11-dev libcpp-httplib-dev nlohmann-json3-dev libfltk1.3-dev fonts-urw-base35)
 # The cross compiler brings windres; the zip's licences come from the
 # copyright files of the packages linked in.
-windows=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-common libcli11-dev zip)
-test=(libgtest-dev libgmock-dev nlohmann-json3-dev clang libclang-rt-14-dev xvfb xauth xdotool x11-utils imagemagick man-db bsdextrautils strace unzip lintian "${windows[@]}" googletest wine wine64 chromium nodejs)
+windows=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-common libcli11-dev nlohmann-json3-dev zip)
+test=(libgtest-dev libgmock-dev nlohmann-json3-dev neovim clang libclang-rt-14-dev xvfb xauth xdotool x11-utils imagemagick man-db bsdextrautils strace unzip lintian "${windows[@]}" googletest wine wine64 chromium nodejs)
 extras=(libbenchmark-dev time)
+editors=(nodejs npm)
 
 case "${1:-build}" in
   build) needed=("${build[@]}") ;;
   test) needed=("${build[@]}" "${test[@]}") ;;
   windows) needed=("${build[@]}" "${windows[@]}") ;;
   extras) needed=("${build[@]}" "${extras[@]}") ;;
-  *) echo "usage: install-deps.sh build|test|windows|extras" >&2; exit 2 ;;
+  editors) needed=("${editors[@]}") ;;
+  *) echo "usage: install-deps.sh build|test|windows|extras|editors" >&2; exit 2 ;;
 esac
 
 missing=()

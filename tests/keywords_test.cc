@@ -52,6 +52,11 @@ const row_seen* read_example(const keyword_info& k, reader_log& log, test::memor
 TEST(KeywordTable, EveryKeywordIsReadDocumentedFuzzedAndSuggested) {
   const std::string page = test::read_bytes(test::test_data("../docs/format.md"));
   const std::string dictionary = test::read_bytes(test::test_data("../fuzz/reader.dict"));
+  std::string grammar = test::read_bytes(test::test_data("../editors/vscode/syntaxes/scenario.tmLanguage.json"));
+  // The alternatives of the row pattern, each between bars.
+  const size_t from = grammar.find("(?i:"), to = grammar.find(")", from);
+  ASSERT_NE(from, std::string::npos);
+  grammar = "|" + grammar.substr(from + 4, to - from - 4) + "|";
   for (const keyword_info& k : keyword_table()) {
     SCOPED_TRACE(std::string(k.keyword));
     // The reader opens the keyword's row on its example and reads all its fields.
@@ -71,6 +76,11 @@ TEST(KeywordTable, EveryKeywordIsReadDocumentedFuzzedAndSuggested) {
 
     // The fuzzer's dictionary holds it.
     EXPECT_NE(dictionary.find("\"" + std::string(k.keyword)), std::string::npos) << "fuzz/reader.dict lacks it";
+
+    // The editor's grammar highlights it: its keyword is one of the row
+    // pattern's alternatives.
+    EXPECT_NE(grammar.find("|" + std::string(k.keyword) + "|"), std::string::npos)
+        << "editors/vscode/syntaxes/scenario.tmLanguage.json lacks it";
 
     // A misspelling of its longest word is answered with that word.
     std::string longest;

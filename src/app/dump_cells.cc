@@ -8,24 +8,10 @@
 
 namespace sb {
 
-std::string cell_kind_name(uint8_t kind) {
-  switch (kind) {
-    case cell_kind::empty: return "empty";
-    case cell_kind::signal: return "signal";
-    case cell_kind::slowdown_end: return "slowdown end";
-    case cell_kind::slowdown_start: return "slowdown start";
-    case cell_kind::slowdown_warning: return "slowdown warning";
-    case cell_kind::slowdown_approach: return "slowdown approach";
-    case cell_kind::speed_indicator: return "speed indicator";
-    case cell_kind::station_end: return "station end";
-    case cell_kind::mountain_marker: return "mountain marker";
-    case cell_kind::reduction_point: return "reduction point";
-    case cell_kind::reduction_point_no_value: return "reduction point, no value";
-    case cell_kind::indication_board: return "indication board";
-    default: break;
-  }
-  return "unknown kind " + num(kind);
-}
+namespace {
+
+std::string kind_name(uint8_t kind) { return cell_kind_name(kind); }
+
 
 namespace {
 

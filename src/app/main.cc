@@ -12,6 +12,7 @@
 #include "app/compile_command.h"
 #include "app/diagnostics_output.h"
 #include "app/inspect_command.h"
+#include "app/lsp_command.h"
 #include "app/plain_run.h"
 #include "app/plot_command.h"
 #include "app/serve_command.h"
@@ -50,6 +51,7 @@ sb::exit_status run(int argc, char** argv) {
   CLI::App* serve_cmd = sb::add_serve_command(app, serve);
   sb::view_options view;
   CLI::App* view_cmd = sb::add_view_command(app, view);
+  CLI::App* lsp_cmd = sb::add_lsp_command(app);
 
   try {
     app.parse(argc, argv);
@@ -82,6 +84,7 @@ sb::exit_status run(int argc, char** argv) {
   if (texts_cmd->parsed()) return sb::run_texts(texts, fs, std::cout, std::cerr);
   if (serve_cmd->parsed()) return sb::run_serve(serve, fs, std::cout, std::cerr);
   if (view_cmd->parsed()) return sb::run_view(view, fs, std::cout, std::cerr);
+  if (lsp_cmd->parsed()) return sb::run_lsp(fs);
 
   std::string folder = dir;
   if (folder.empty()) {

@@ -53,7 +53,7 @@ class json_list {
 };
 
 struct gathered {
-  const kept_build& b;
+  const build_record& b;
   const scenario_model& m;
   size_t cells = 0;
   // Who put the item into each cell, and who marked its approach code.
@@ -62,7 +62,7 @@ struct gathered {
   std::vector<uint8_t> by_pass;
   std::vector<int64_t> pass_for;  // the slowdown cell the pass point serves
 
-  explicit gathered(const kept_build& build) : b(build), m(build.model) {
+  explicit gathered(const build_record& build) : b(build), m(build.model) {
     if (m.has_cells() && m.last_cell >= 0)
       cells = std::min(m.cells.size(), static_cast<size_t>(m.last_cell) + 1);
     item_owner.resize(cells);
@@ -300,7 +300,7 @@ bool names_text(const std::string& shown, const std::string& file) {
 
 // Where a diagnostic is drawn: at its chainage, or else at the chainage
 // its row begins with, when the row's first field is one.
-std::optional<int64_t> drawn_at(const kept_build& b, const diagnostic& d) {
+std::optional<int64_t> drawn_at(const build_record& b, const diagnostic& d) {
   if (d.chainage) return *d.chainage;
   if (d.line == 0) return std::nullopt;
   for (const text_seen* t : {&b.log.line, &b.log.train}) {
@@ -317,7 +317,7 @@ std::optional<int64_t> drawn_at(const kept_build& b, const diagnostic& d) {
   return std::nullopt;
 }
 
-std::string diagnostics_json(const std::vector<diagnostic>& diagnostics, const kept_build& told_by) {
+std::string diagnostics_json(const std::vector<diagnostic>& diagnostics, const build_record& told_by) {
   std::string out;
   json_list l(out);
   for (const diagnostic& d : diagnostics) {
@@ -335,8 +335,8 @@ std::string diagnostics_json(const std::vector<diagnostic>& diagnostics, const k
 
 }  // namespace
 
-std::string route_model_json(const kept_build& b, const std::vector<diagnostic>& diagnostics,
-                             const kept_build* told_by) {
+std::string route_model_json(const build_record& b, const std::vector<diagnostic>& diagnostics,
+                             const build_record* told_by) {
   const gathered g(b);
   const scenario_model& m = b.model;
   const scenario_table_t& t = m.scenario_table;

@@ -17,7 +17,7 @@ namespace sb {
 // A diagnostic without a chainage of its own is drawn at its row's, when
 // the row begins with one; the rows are those `told_by` read (the build
 // the diagnostics come from, when it is not the one drawn).
-std::string route_model_json(const kept_build& build, const std::vector<diagnostic>& diagnostics,
-                             const kept_build* told_by = nullptr);
+std::string route_model_json(const build_record& build, const std::vector<diagnostic>& diagnostics,
+                             const build_record* told_by = nullptr);
 
 }  // namespace sb

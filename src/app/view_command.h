@@ -35,7 +35,7 @@ exit_status run_view(const view_options& options, file_system& fs, std::ostream&
 // `compile` would write.
 struct route_build {
   check_report report;
-  std::unique_ptr<kept_build> build;
+  std::unique_ptr<build_record> build;
   bool clean() const;  // built without an error
 };
 // Builds under the folder's shared lock; on failure says why on `err` and

@@ -8,13 +8,14 @@
 namespace sb {
 
 compile_result memorizza_percorso(scenario_model& model, int32_t j, file_system& fs,
-                                  const std::string& folder, write_policy policy, build_observer* seen) {
+                                  const std::string& folder, write_policy policy, build_observer* seen,
+                                  known_plan* known) {
   compile_result result;
   model.geometry_flag = j;
   model.error_code = 0;
   clear_scenario_table(model);
 
-  reader_result read = memorizza_dati(model, fs, folder, seen);
+  reader_result read = memorizza_dati(model, fs, folder, seen, known);
   if (seen) seen->reader_done(read.error);
   result.error = std::move(read.error);
   if (!read.io) {

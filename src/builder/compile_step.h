@@ -8,6 +8,7 @@
 #include "builder/error_codes.h"
 #include "builder/build_observer.h"
 #include "builder/scenario_model.h"
+#include "builder/scenario_reader.h"
 #include "platform/file_system.h"
 
 namespace sb {
@@ -29,6 +30,7 @@ struct compile_result {
 // With an observer, tells it what the reader and the protection pass did;
 // the build is the same.
 compile_result memorizza_percorso(scenario_model& model, int32_t j, file_system& fs,
-                                  const std::string& folder, write_policy policy, build_observer* seen = nullptr);
+                                  const std::string& folder, write_policy policy, build_observer* seen = nullptr,
+                                  known_plan* known = nullptr);
 
 }  // namespace sb

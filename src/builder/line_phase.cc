@@ -2,6 +2,7 @@
 // mountain zones, indicator boards and indication boards.
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "builder/reader_rows.h"
 #include "builder/recorders.h"
@@ -31,6 +32,10 @@ struct line_reader {
   int& board_slot;
   running_value gradient;
   int64_t plan_next = 2;
+  // The plan a build of this same text made, when one is given: it is put
+  // in place where the plan is created, and its steps are not computed.
+  track_plan_t* given = nullptr;
+  bool plan_known = false;
   // Where each progression row was read, as rows 81 to 83 hold them.
   std::array<source_place, 3>& progression_rows;
 
@@ -58,8 +63,16 @@ struct line_reader {
     m.total_metres = length + 7000;
     m.last_cell = static_cast<int32_t>(round_div(m.total_metres, metres_per_cell));
     m.cells.assign(static_cast<size_t>(m.last_cell) + 1, track_cell{});
+    // A later route length creates the plan afresh; a given plan, put in
+    // place at the first, goes back to wait for it.
+    if (plan_known && m.track_plan.exists()) *given = std::move(m.track_plan);
     m.track_plan = {};
-    if (m.geometry_flag != 0) create_track_plan(m.track_plan, m.total_metres);
+    if (m.geometry_flag != 0) {
+      if (plan_known)
+        m.track_plan = std::exchange(*given, track_plan_t{});
+      else
+        create_track_plan(m.track_plan, m.total_metres);
+    }
     return row_end::done;
   }
 
@@ -164,7 +177,7 @@ struct line_reader {
   bool advance(int64_t to, Steps steps) {
     if (plan_next > to) return true;
     const int64_t last = std::min(to, max_plan_index);
-    steps(plan_next, last);
+    if (!plan_known) steps(plan_next, last);
     plan_next = last + 1;
     return plan_next <= max_plan_index;
   }
@@ -236,7 +249,7 @@ struct line_reader {
   // or an item beyond the cells.
   void finish() {
     fill_gradients_until(int64_t{m.last_cell} - 2);
-    if (m.track_plan.exists()) straight_steps(m.track_plan, plan_next, int64_t{m.total_metres} - 2);
+    if (m.track_plan.exists() && !plan_known) straight_steps(m.track_plan, plan_next, int64_t{m.total_metres} - 2);
   }
 
   void read() {
@@ -256,7 +269,7 @@ struct line_reader {
     }
     m.mountain_count = 0;
     board_slot = table_row::first_board;
-    if (m.track_plan.exists()) seed_track_plan(m.track_plan);
+    if (m.track_plan.exists() && !plan_known) seed_track_plan(m.track_plan);
     if (!read_body(*this)) return;
     finish();
   }
@@ -274,9 +287,9 @@ const std::array<row_test<line_reader>, 5> line_reader::rows{{
 }  // namespace reader
 
 phase_outcome read_line_text(scenario_model& model, std::string_view text, const text_names& names,
-                             line_carry& carry, build_observer* seen) {
+                             line_carry& carry, build_observer* seen, track_plan_t* given) {
   reader::phase p(model, text, names.line, text_role::line, seen);
-  reader::line_reader r{p, model, carry.board_slot, {}, 2, carry.progression_rows};
+  reader::line_reader r{p, model, carry.board_slot, {}, 2, given, given != nullptr, carry.progression_rows};
   return reader::run_guarded(p, [&r] { r.read(); });
 }
 

@@ -1,12 +1,50 @@
 #include "builder/scenario_model.h"
 
+#include <array>
+#include <mutex>
+#include <utility>
+
 #include "builder/rounding.h"
 #include "platform/memory.h"
 
 namespace sb {
 
-void* allocate_plan_storage(size_t bytes) { return allocate_backed(bytes); }
-void release_plan_storage(void* p, size_t bytes) noexcept { release_backed(p, bytes); }
+namespace {
+
+// The check and the language server build the same texts again and again,
+// a plan of megabytes each time: the blocks of a released plan are kept
+// for the next one, which so takes memory already backed instead of
+// megabytes the system must map and clear anew. Two plans' columns.
+struct kept_block {
+  void* p = nullptr;
+  size_t bytes = 0;
+};
+std::mutex kept_lock;
+std::array<kept_block, 4> kept_blocks;
+
+}  // namespace
+
+void* allocate_plan_storage(size_t bytes) {
+  {
+    const std::lock_guard<std::mutex> hold(kept_lock);
+    for (kept_block& k : kept_blocks)
+      if (k.p != nullptr && k.bytes == bytes) return std::exchange(k, kept_block{}).p;
+  }
+  return allocate_backed(bytes);
+}
+
+void release_plan_storage(void* p, size_t bytes) noexcept {
+  if (p == nullptr) return;
+  {
+    const std::lock_guard<std::mutex> hold(kept_lock);
+    for (kept_block& k : kept_blocks)
+      if (k.p == nullptr) {
+        k = {p, bytes};
+        return;
+      }
+  }
+  release_backed(p, bytes);
+}
 
 plan_column::plan_column(std::initializer_list<plan_number> numbers) {
   for (const plan_number& n : numbers) push_back(n);
@@ -105,6 +143,25 @@ int board_rows_begin(const scenario_table_t& table) {
     if (text_only.text.empty() || !(table[static_cast<size_t>(b)] == text_only)) break;
   }
   return b + 1;
+}
+
+std::string cell_kind_name(uint8_t kind) {
+  switch (kind) {
+    case cell_kind::empty: return "empty";
+    case cell_kind::signal: return "signal";
+    case cell_kind::slowdown_end: return "slowdown end";
+    case cell_kind::slowdown_start: return "slowdown start";
+    case cell_kind::slowdown_warning: return "slowdown warning";
+    case cell_kind::slowdown_approach: return "slowdown approach";
+    case cell_kind::speed_indicator: return "speed indicator";
+    case cell_kind::station_end: return "station end";
+    case cell_kind::mountain_marker: return "mountain marker";
+    case cell_kind::reduction_point: return "reduction point";
+    case cell_kind::reduction_point_no_value: return "reduction point, no value";
+    case cell_kind::indication_board: return "indication board";
+    default: break;
+  }
+  return "unknown kind " + std::to_string(kind);
 }
 
 }  // namespace sb

@@ -45,6 +45,9 @@ inline constexpr uint8_t reduction_point_no_value = 13;
 inline constexpr uint8_t indication_board = 14;
 }  // namespace cell_kind
 
+// A cell kind as the dumps and the editor name it: "slowdown start".
+std::string cell_kind_name(uint8_t kind);
+
 // Station types (a station row's `kind`) whose extent is not the ordinary
 // one, half the length either side of the position.
 namespace station_kind {

@@ -14,7 +14,8 @@ io_result remove_text(file_system& fs, const std::string& path) {
 
 }  // namespace
 
-reader_result memorizza_dati(scenario_model& m, file_system& fs, const std::string& folder, build_observer* seen) {
+reader_result memorizza_dati(scenario_model& m, file_system& fs, const std::string& folder, build_observer* seen,
+                             known_plan* known) {
   const scenario_identity id{m.route_name, m.train_number};
   const text_names names{line_file_name(id), train_file_name(id)};
   const std::string line_path = join_path(folder, names.line), train_path = join_path(folder, names.train);
@@ -44,7 +45,8 @@ reader_result memorizza_dati(scenario_model& m, file_system& fs, const std::stri
     return result;
   }
   line_carry carry;
-  if (!finish(read_line_text(m, text, names, carry, seen), line_path)) return result;
+  track_plan_t* given = known && known->serves(text, m.geometry_flag) ? &known->plan : nullptr;
+  if (!finish(read_line_text(m, text, names, carry, seen, given), line_path)) return result;
 
   if (io_result r = fs.read_file(train_path, text, largest_source_text); !r) {
     if (!r.not_found()) {

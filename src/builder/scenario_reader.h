@@ -43,8 +43,25 @@ struct line_carry {
   std::array<source_place, 3> progression_rows{};
 };
 
+// The plan a build made of a line text, kept to serve the next build of
+// the very same text with the same geometry flag: the plan depends on
+// nothing else, so that build takes it instead of computing its million
+// points again. What that build reads, checks, tells and writes is the same.
+struct known_plan {
+  std::string line_text;
+  int32_t geometry_flag = 0;
+  track_plan_t plan;
+
+  bool serves(std::string_view text, int32_t j) const {
+    return plan.exists() && geometry_flag == j && line_text == text;
+  }
+};
+
+// With `given`, the plan a build of this same text made: it is moved into
+// the model where the route length creates the plan, and no step of it is
+// computed again.
 phase_outcome read_line_text(scenario_model& model, std::string_view text, const text_names& names,
-                             line_carry& carry, build_observer* seen = nullptr);
+                             line_carry& carry, build_observer* seen = nullptr, track_plan_t* given = nullptr);
 // The train text, after the line text.
 phase_outcome read_train_text(scenario_model& model, std::string_view text, const text_names& names,
                               const line_carry& carry, build_observer* seen = nullptr);
@@ -57,7 +74,8 @@ struct reader_result {
 // Reads folder/R_linea.txt and folder/R_T-.txt into `model`, records the
 // first failure, and deletes each text once read (when `fs` deletes). With
 // an observer, tells it what it sees in each text.
+// With `known`, a plan it serves is taken from there.
 reader_result memorizza_dati(scenario_model& model, file_system& fs, const std::string& folder,
-                             build_observer* seen = nullptr);
+                             build_observer* seen = nullptr, known_plan* known = nullptr);
 
 }  // namespace sb

@@ -133,6 +133,22 @@ diagnostic unplaced(const build_error& e) {
   return d;
 }
 
+// The mend of a row that ends before its last values: each missing value
+// written as 0 (a text as its field's name) at the end of the row's line,
+// so that the next line is no longer read in their place.
+std::optional<text_fix> missing_values(const text_seen& t, const std::string& shown, const row_seen& r, size_t had) {
+  if (r.info == nullptr || had >= r.info->fields.size()) return std::nullopt;
+  const int line = t.fields[r.keyword_field].line;
+  std::string added, names;
+  for (size_t i = had; i < r.info->fields.size(); ++i) {
+    const field_info& f = r.info->fields[i];
+    added += ", " + std::string(f.type == field_type::text ? f.name : "0");
+    names += (names.empty() ? "`" : ", `") + std::string(f.name) + "`";
+  }
+  const std::string_view text = check::line_text(t, line);
+  return text_fix{"add " + names + " at the end of the row", {shown, line, static_cast<int>(text.size()) + 1, 0}, added};
+}
+
 // A fault found in one build: what to tell, the row at fault (to leave out
 // in the next build) and the last line the row's reading took.
 struct fault_found {
@@ -175,14 +191,18 @@ fault_found reader_fault(const build_view& v, const build_error& e) {
       message += ": row `" + row.row->keyword + "` at line " + std::to_string(k.line) + " has " + std::to_string(had) +
                  " of its " + std::to_string(row.row->values_due) + " values; the next field, at line " +
                  std::to_string(t->fields[*failed].line) + ", is read in their place";
+      d.fix = missing_values(*row.text, v.shown(row.text), *row.row, had);
     } else if (failed && *failed != row.row->keyword_field) {
       d = at_field(*t, t->fields[*failed], v.shown(t), severity::error, std::string(name_of(e.code)), "");
       d.code = e.code;
       d.chainage = e.chainage;
     }
     if (!row.row->refused.empty())
-      if (const located holder = v.owner(row.row->refused.back()))
+      if (const located holder = v.owner(row.row->refused.back())) {
         message += ": taken by " + v.named(holder, v.kind_at(row.row->refused.back()));
+        const field_seen& f = holder.text->fields[holder.row->keyword_field];
+        d.related = text_place{v.shown(holder.text), f.line, f.column, static_cast<int>(f.end - f.begin)};
+      }
     if (e.code == error::stations_too_close) message += station_before(*row.text, *row.row);
   } else {
     // A fault of the text as a whole: its message names the file.
@@ -331,15 +351,15 @@ scenario_names names_of(const check_options& o) {
   return {names, {shown_name(o.shown_folder, names.line), shown_name(o.shown_folder, names.train)}};
 }
 
-using one_build = kept_build;
+using one_build = build_record;
 
 std::unique_ptr<one_build> build_with(scenario_model* into, file_system& fs, const check_options& o,
-                                      const scenario_names& n, write_policy policy) {
+                                      const scenario_names& n, write_policy policy, known_plan* plan = nullptr) {
   auto b = std::make_unique<one_build>(n.names);
   scenario_model& m = into ? *into : b->model;
   m.route_name = o.id.route_name;
   m.train_number = o.id.train_number;
-  b->result = memorizza_percorso(m, o.geometry, fs, o.folder, policy, &b->log);
+  b->result = memorizza_percorso(m, o.geometry, fs, o.folder, policy, &b->log, plan);
   return b;
 }
 
@@ -359,7 +379,8 @@ std::vector<diagnostic> told_of(const one_build& b, const scenario_model& m, con
 
 }  // namespace
 
-check_report check_scenario(const check_options& o, file_system& fs, std::unique_ptr<kept_build>* first) {
+check_report check_scenario(const check_options& o, file_system& fs, std::unique_ptr<build_record>* first,
+                            known_plan* plan) {
   check_report report;
   const scenario_names n = names_of(o);
   held_texts held;
@@ -392,17 +413,35 @@ check_report check_scenario(const check_options& o, file_system& fs, std::unique
   };
   std::map<std::string, std::vector<size_t>> line_starts;
   std::unique_ptr<one_build> b;
+  const one_build* last = nullptr;
   int builds = 0;
-  std::unique_ptr<one_build> compiles;
+  // The builds mostly read the same line text: each takes the plan the
+  // build before it made.
+  known_plan own_plan;
+  known_plan& known = plan ? *plan : own_plan;
+  const std::string line_path = join_path(o.folder, n.names.line);
+  std::string line_read;
+  const auto keep_plan = [&] {
+    if (!b || !b->model.track_plan.exists()) return;
+    known = {line_read, o.geometry, std::move(b->model.track_plan)};
+  };
   for (int round = 0; round < most_builds; ++round) {
     ++builds;
-    if (round == 1 && first) compiles = std::move(b);
+    keep_plan();
     held_texts copy = held;
-    b = build_with(nullptr, copy, o, n, write_policy::always);
+    const auto line = held.texts.find(line_path);
+    line_read = line == held.texts.end() ? std::string() : line->second;
+    b = build_with(nullptr, copy, o, n, write_policy::always, &known);
+    one_build* current = b.get();
+    // The first build's record is handed out as it is, not copied: its
+    // plan alone may be megabytes.
+    if (round == 0 && first) *first = std::move(b);
+    last = current;
     std::vector<fault_found> faults;
-    std::vector<diagnostic> told = told_of(*b, b->model, n, &faults);
+    std::vector<diagnostic> told = told_of(*current, current->model, n, &faults);
     if (round == 0) {
       report.diagnostics = std::move(told);
+
       for (const diagnostic& d : report.diagnostics) remember(d);
     } else {
       for (fault_found& f : faults) {
@@ -415,7 +454,7 @@ check_report check_scenario(const check_options& o, file_system& fs, std::unique
     bool go_on = false;
     for (const fault_found& f : faults) {
       if (!f.row) continue;
-      const std::string path = join_path(o.folder, f.row.text == &b->log.line ? n.names.line : n.names.train);
+      const std::string path = join_path(o.folder, f.row.text == &current->log.line ? n.names.line : n.names.train);
       const auto it = held.texts.find(path);
       if (it == held.texts.end()) continue;
       auto [starts, fresh] = line_starts.try_emplace(path);
@@ -428,13 +467,13 @@ check_report check_scenario(const check_options& o, file_system& fs, std::unique
   // The warnings of the text the faults hid from the first build.
   if (builds > 1) {
     std::vector<diagnostic> last_warnings;
-    text_warnings(b->log, b->model, n.shown, last_warnings);
+    text_warnings(last->log, last->model, n.shown, last_warnings);
     for (diagnostic& d : last_warnings)
       if (!told_already(d)) more.push_back(std::move(d));
   }
   sort_diagnostics(more, n.shown);
   report.diagnostics.insert(report.diagnostics.end(), more.begin(), more.end());
-  if (first) *first = compiles ? std::move(compiles) : std::move(b);
+  keep_plan();
   return report;
 }
 

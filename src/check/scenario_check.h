@@ -30,10 +30,9 @@ struct check_report {
   std::vector<diagnostic> diagnostics;  // in the order of the texts and their lines
 };
 
-// One build of the texts with its record: the model as the build left it
-// and what the build told while it went.
-struct kept_build {
-  explicit kept_build(const text_names& names) : log(names) {}
+// One build and what it told: its model and its record.
+struct build_record {
+  explicit build_record(const text_names& names) : log(names) {}
   scenario_model model;
   reader_log log;
   compile_result result;
@@ -42,10 +41,12 @@ struct kept_build {
 // Builds the texts in memory as `compile` does, and again with each row at
 // fault left out, until a build has no fault left that a row can be blamed
 // for; reports each fault and the warnings of the last build. Writes
-// nothing and deletes nothing. With `first`, hands over the first build,
-// the one `compile` would write.
+// nothing and deletes nothing. With `first`, keeps there the first build,
+// the one compile does, with its record. With `plan`, each build takes the
+// plan kept there when it serves, and the plan of a build that is not kept
+// is left there for the next (of this check, or of the next one).
 check_report check_scenario(const check_options& options, file_system& fs,
-                            std::unique_ptr<kept_build>* first = nullptr);
+                            std::unique_ptr<build_record>* first = nullptr, known_plan* plan = nullptr);
 
 struct observed_compile {
   compile_result result;

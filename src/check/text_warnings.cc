@@ -127,10 +127,15 @@ struct text_warner {
   int64_t furthest = -1;
   const row_seen* furthest_row = nullptr;
 
-  void warn(const field_seen& f, const char* name, std::string message) {
+  diagnostic& warn(const field_seen& f, const char* name, std::string message) {
     diagnostic d = at_field(t, f, shown, severity::warning, name, std::move(message));
     d.chainage = chainage_at(f);
     out.push_back(std::move(d));
+    return out.back();
+  }
+  // The mend that writes `text` over the whole of a field.
+  text_fix rewrite(const field_seen& f, std::string title, std::string text) const {
+    return {std::move(title), {shown, f.line, f.column, static_cast<int>(f.end - f.begin)}, std::move(text)};
   }
   // A warning at a field after a row's values, with the row's chainage.
   void warn_at_row(const row_seen& r, const field_seen& f, const char* name, std::string message) {
@@ -230,9 +235,11 @@ struct text_warner {
       for (const char c : text) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
       if (std::find(sections.begin(), sections.end(), lower) != sections.end()) return;
       const auto near = closest(text, sections);
-      warn(f, "unknown-section",
-           quoted(text) + " is no section of this file" + (near ? ": did you mean \"" + *near + "\"?" : "") +
-               " (section headers only help the reader of the text)");
+      diagnostic& d = warn(f, "unknown-section",
+                           quoted(text) + " is no section of this file" +
+                               (near ? ": did you mean \"" + *near + "\"?" : "") +
+                               " (section headers only help the reader of the text)");
+      if (near) d.fix = rewrite(f, "write " + *near, *near);
       return;
     }
     if (contains_exact(text, "-")) {
@@ -272,9 +279,10 @@ struct text_warner {
         return;
       }
     const auto near = closest(text, known_keywords());
-    warn(f, "unknown-keyword",
-         "nothing is read on this line: " + quoted(text) + " holds no keyword" +
-             (near ? "; did you mean `" + *near + "`?" : ""));
+    diagnostic& d = warn(f, "unknown-keyword",
+                         "nothing is read on this line: " + quoted(text) + " holds no keyword" +
+                             (near ? "; did you mean `" + *near + "`?" : ""));
+    if (near) d.fix = rewrite(f, "write `" + *near + "`", *near);
   }
 
   // The first field of the general block that looks like a section
@@ -438,12 +446,15 @@ struct text_warner {
                    " m, off the 50 m grid: its end lands in cell " + num(s.cell));
         } else if (s.stored == chainage_of_cell(s.cell)) {
           const bool running = k.id == keyword_id::pendenza || k.id == keyword_id::velocita || k.id == keyword_id::aderenza;
-          warn(f, "off-grid", num(s.written) + " m is not on the 50 m grid: the " + item_of(k) +
-                                  (running ? " takes effect from cell " : " lands in cell ") + num(s.cell) + ", at " +
-                                  num(s.stored) + " m");
+          diagnostic& d = warn(f, "off-grid", num(s.written) + " m is not on the 50 m grid: the " + item_of(k) +
+                                                  (running ? " takes effect from cell " : " lands in cell ") +
+                                                  num(s.cell) + ", at " + num(s.stored) + " m");
+          d.fix = rewrite(f, "write " + num(s.stored) + " m, where the build puts it", num(s.stored));
         } else {
-          warn(f, "off-grid", num(s.written) + " m is not on the 50 m grid: the " + item_of(k) +
-                                  " lands in cell " + num(s.cell) + ", the cell of one at " + num(s.stored) + " m");
+          diagnostic& d = warn(f, "off-grid", num(s.written) + " m is not on the 50 m grid: the " + item_of(k) +
+                                                  " lands in cell " + num(s.cell) + ", the cell of one at " +
+                                                  num(s.stored) + " m");
+          d.fix = rewrite(f, "write " + num(s.stored) + " m, where the build puts it", num(s.stored));
         }
         return;
       case stored_how::rounded:

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <new>
 #include <optional>
 #include <thread>
@@ -343,6 +344,21 @@ io_result take(face::lock_slot& slot, const std::string& folder, bool shared, co
 }  // namespace
 
 locked_folder disk_file_system::lock_folder(const std::string& folder) { return wait_for_folder(folder, {}); }
+
+std::vector<std::string> disk_file_system::file_names(const std::string& folder) {
+  // Names are UTF-8 throughout the program, on Windows too.
+  std::vector<std::string> names;
+  std::error_code ec;
+  const std::string shown = folder.empty() ? std::string(".") : folder;
+  std::filesystem::directory_iterator it(std::filesystem::path(std::u8string(shown.begin(), shown.end())), ec);
+  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    std::error_code kind;
+    if (!it->is_regular_file(kind)) continue;
+    const std::u8string name = it->path().filename().u8string();
+    names.emplace_back(name.begin(), name.end());
+  }
+  return names;
+}
 
 locked_folder disk_file_system::wait_for_folder(const std::string& folder, const lock_request& how) {
   const std::string at = folder.empty() ? "." : folder;

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sb {
 
@@ -130,6 +131,13 @@ class file_system {
     return name;
   }
 
+  // The names of the files in a folder, in no order; none when it cannot
+  // be read. Only the language server looks, for a text's partner.
+  virtual std::vector<std::string> file_names(const std::string& folder) {
+    static_cast<void>(folder);
+    return {};
+  }
+
   // A set of one.
   io_result write_file(const std::string& path, std::string_view bytes);
 };
@@ -164,6 +172,7 @@ class disk_file_system : public file_system {
   // run killed there would, and a failure it returns is the step's.
   std::function<io_result(set_step, size_t index)> step_hook;
   std::string stored_name(const std::string& folder, const std::string& name) override;
+  std::vector<std::string> file_names(const std::string& folder) override;
 };
 
 // The intent record of a set being replaced, in its folder.

@@ -69,6 +69,16 @@ io_result failing_file_system::write_files(std::span<const file_to_write> set) {
 
 namespace sb::test {
 
+std::vector<std::string> memory_file_system::file_names(const std::string& folder) {
+  std::vector<std::string> names;
+  const std::string prefix = join_path(folder, "");
+  for (const auto& [path, bytes] : files)
+    if (path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0 &&
+        path.find_first_of("/\\", prefix.size()) == std::string::npos)
+      names.push_back(path.substr(prefix.size()));
+  return names;
+}
+
 locked_folder memory_file_system::lock_folder(const std::string&) {
   ++locks_taken;
   return {io_result::success(), std::make_unique<counted_lock>(held_locks)};

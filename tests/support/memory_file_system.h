@@ -18,6 +18,8 @@ class memory_file_system : public file_system {
   io_result remove_file(const std::string& path) override;
   // Counts the locks taken and tells whether one is held.
   locked_folder lock_folder(const std::string& folder) override;
+  // The files whose path is the folder, the separator and a name.
+  std::vector<std::string> file_names(const std::string& folder) override;
   bool locked() const { return *held_locks > 0; }
 
   std::map<std::string, std::string> files;
