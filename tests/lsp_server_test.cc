@@ -38,10 +38,10 @@ std::string train_uri() { return lsp::uri_of_path(train_path()); }
 const std::string clean_line = "[generale]\r\nlunghezza percorso, 20000\r\n[pendenze]\r\npendenza, 0, 0\r\n[fine]\r\n";
 const std::string clean_train =
     "[generale]\r\nvelocita, 0, 100\r\n[segnali]\r\nsegnale, 2000, 2,4,0,0,0,2,1,0,0,0\r\n"
-    "segnale, 5000, 2,4,0,0,0,2,1,0,0,0\r\n[fine]\r\n";
+    "segnale, 5000, 2,4,0,0,0,2,1,0,0,0\r\naderenza, 0, 100\r\n[fine]\r\n";
 const std::string taken_train =
     "[generale]\r\nvelocita, 0, 100\r\n[segnali]\r\nsegnale, 2000, 2,4,0,0,0,2,1,0,0,0\r\n"
-    "segnale, 2000, 2,4,0,0,0,2,1,0,0,0\r\n[fine]\r\n";
+    "segnale, 2000, 2,4,0,0,0,2,1,0,0,0\r\naderenza, 0, 100\r\n[fine]\r\n";
 
 // A client in the test: what it sends is framed as an editor frames it,
 // and everything the server sends is kept in order.

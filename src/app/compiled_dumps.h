@@ -40,10 +40,10 @@ struct dump_options {
   item_filter items = {};
 };
 
-// One cell as the cell dump shows it: the name of its kind, its values as
-// the kind packs them (cell `index` of the file), and whether it is one of
-// the cells shown without --all.
-std::string cell_kind_name(uint8_t kind);
+// One cell as the cell dump shows it (the name of its kind is the
+// builder's `cell_kind_name`): its values as the kind packs them (cell
+// `index` of the file), and whether it is one of the cells shown without
+// --all.
 std::vector<named_value> cell_values(const track_cell& c, size_t index);
 bool cell_is_used(const track_cell& c);
 

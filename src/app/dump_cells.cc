@@ -10,11 +10,6 @@ namespace sb {
 
 namespace {
 
-std::string kind_name(uint8_t kind) { return cell_kind_name(kind); }
-
-
-namespace {
-
 // The item's values as its kind packs them; which of the four raw values
 // the kind uses is marked in `used`.
 std::vector<named_value> item_values(const track_cell& c, std::array<bool, 4>& used) {

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "check/check_support.h"
+#include "builder/windows_1252.h"
 
 namespace sb::lsp {
 
@@ -29,15 +29,14 @@ uint32_t code_point(std::string_view s, size_t i, size_t n) {
   return c;
 }
 
-// Which byte Windows-1252 gives each code point it has, from the check's
-// own reading of those bytes.
+// Which byte Windows-1252 gives each code point it has, from the one
+// decoder of scenario texts.
 struct single_bytes {
   std::array<uint32_t, 256> point{};
   single_bytes() {
     for (int b = 0; b < 256; ++b) {
-      const std::string one(1, static_cast<char>(b));
-      const std::string u = check::as_windows_1252(one);
-      point[static_cast<size_t>(b)] = u.empty() ? 0xFFFD : code_point(u, 0, sequence_length(u, 0));
+      const char32_t c = windows_1252_char(static_cast<unsigned char>(b));
+      point[static_cast<size_t>(b)] = c == no_character ? 0xFFFD : static_cast<uint32_t>(c);
     }
   }
   int byte_of(uint32_t c) const {

@@ -27,7 +27,7 @@ local function run()
   local train = folder .. '/Prova_7-.txt'
   -- Line 5 (4 from 0) puts a second signal into the first one's cell.
   write(train, { '[generale]', 'velocita, 0, 100', '[segnali]', 'segnale, 2000, 2,4,0,0,0,2,1,0,0,0',
-                 'segnale, 2000, 2,4,0,0,0,2,1,0,0,0', '[fine]' })
+                 'segnale, 2000, 2,4,0,0,0,2,1,0,0,0', 'aderenza, 0, 100', '[fine]' })
   local before = io.open(train, 'rb'):read('*a')
 
   vim.cmd('edit ' .. vim.fn.fnameescape(train))
