@@ -16,6 +16,9 @@ inline constexpr char32_t no_character = 0xFFFFFFFF;
 // The character of one byte, or no_character.
 char32_t windows_1252_char(unsigned char byte);
 
+// Appends the UTF-8 of one code point.
+void append_utf8(std::string& out, char32_t code_point);
+
 // "\xNN", lower-case digits: how a byte that is no visible character is
 // shown.
 std::string hex_escape(unsigned char byte);

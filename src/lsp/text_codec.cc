@@ -52,24 +52,6 @@ const single_bytes& table() {
   return t;
 }
 
-void append_utf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 }  // namespace
 
 std::string bytes_of(std::string_view utf8, text_encoding e) {
@@ -97,7 +79,7 @@ std::string shown_text(std::string_view bytes, text_encoding e) {
       if (b < 0x80)
         out += ch;
       else
-        append_utf8(out, table().point[b]);
+        append_utf8(out, static_cast<char32_t>(table().point[b]));
     }
     return out;
   }
@@ -105,7 +87,7 @@ std::string shown_text(std::string_view bytes, text_encoding e) {
   for (size_t i = 0; i < bytes.size();) {
     const size_t n = sequence_length(bytes, i);
     if (n == 1 && static_cast<unsigned char>(bytes[i]) >= 0x80)
-      append_utf8(out, 0xFFFD);
+      append_utf8(out, U'\uFFFD');
     else
       out.append(bytes.substr(i, n));
     i += n;
