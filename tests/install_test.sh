@@ -29,7 +29,7 @@ if grep -q '^SB_HAVE_FLTK:INTERNAL=ON' "$build/CMakeCache.txt" 2>/dev/null || [ 
   [ -f "$module" ] || fail "no desktop module in lib/scenario-builder"
   if command -v strace >/dev/null; then
     mkdir "$work/shown"
-    DISPLAY=:nowhere strace -f -e trace=openat -o "$work/opened" "$program" --dir "$work/shown" </dev/null >/dev/null 2>&1 ||
+    DISPLAY=:nowhere ASAN_OPTIONS=detect_leaks=0 strace -f -e trace=openat -o "$work/opened" "$program" --dir "$work/shown" </dev/null >/dev/null 2>&1 ||
       fail "the plain run failed with a display that does not answer"
     grep -q "lib/scenario-builder/scenario-builder-desktop.so\", O_RDONLY" "$work/opened" ||
       fail "the installed program did not load its module from lib/scenario-builder"

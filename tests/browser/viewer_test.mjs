@@ -247,7 +247,9 @@ try {
     } finally {
       server.kill('SIGINT');
     }
-    const end = await Promise.race([exited, sleep(5000).then(() => null)]);
+    // Ending is asserted, not its speed: under the sanitizers on a busy
+    // machine the server's threads take seconds to wind down.
+    const end = await Promise.race([exited, sleep(30000).then(() => null)]);
     assert.ok(end, 'serve ends on Ctrl-C');
     assert.deepEqual(end, { code: 0, signal: null }, stderr);
     const after = listing(dir).filter(f => !f.startsWith('Valle_101-.txt'));
