@@ -348,26 +348,19 @@ std::string route_model_json(const build_record& b, const std::vector<diagnostic
          ",\"route_length\":" + num(t[table_row::train_and_route].range_end) +
          ",\"repetition\":[" + num(t[table_row::repetition_and_clock].range_start) + "," +
          num(t[table_row::repetition_and_clock].range_end) + "]" +
-         ",\"errors\":" + num(c.errors) + ",\"warnings\":" + num(c.warnings) + ",\"cells\":";
-  put_columns(g, out);
-  out += ",\"items\":";
-  put_items(g, out);
-  out += ",\"signals\":";
-  put_signals(g, out);
-  out += ",\"slowdowns\":";
-  put_slowdowns(g, out);
-  out += ",\"stations\":";
-  put_stations(g, out);
-  out += ",\"boards\":";
-  put_boards(g, out);
-  out += ",\"curves\":";
-  put_curves(g, out);
-  out += ",\"mountains\":";
-  put_mountains(g, out);
-  out += ",\"progressions\":";
-  put_progressions(g, out);
-  out += ",\"plan\":";
-  put_plan(g, out);
+         ",\"errors\":" + num(c.errors) + ",\"warnings\":" + num(c.warnings);
+  using part_writer = void (*)(const gathered&, std::string&);
+  static constexpr std::pair<const char*, part_writer> parts[] = {
+      {"cells", put_columns}, {"items", put_items},       {"signals", put_signals},
+      {"slowdowns", put_slowdowns}, {"stations", put_stations}, {"boards", put_boards},
+      {"curves", put_curves}, {"mountains", put_mountains}, {"progressions", put_progressions},
+      {"plan", put_plan}};
+  for (const auto& [name, put] : parts) {
+    out += ",\"";
+    out += name;
+    out += "\":";
+    put(g, out);
+  }
   out += ",\"diagnostics\":" + diagnostics_json(diagnostics, told_by ? *told_by : b) + "}";
   return out;
 }

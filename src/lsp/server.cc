@@ -175,39 +175,33 @@ struct server::impl {
       return nullptr;
     }
     std::string uri;
+    // The text a request is about, checked first if an edit is pending.
+    const auto text = [&] { return *view(scenario_of(p, uri), uri); };
     if (method == "textDocument/hover") {
-      scenario_state& s = scenario_of(p, uri);
-      return hover(*view(s, uri), position_of(p.at("position")));
+      return hover(text(), position_of(p.at("position")));
     }
     if (method == "textDocument/completion") {
-      scenario_state& s = scenario_of(p, uri);
-      return completion(*view(s, uri), position_of(p.at("position")));
+      return completion(text(), position_of(p.at("position")));
     }
     if (method == "textDocument/signatureHelp") {
-      scenario_state& s = scenario_of(p, uri);
-      return signature_help(*view(s, uri), position_of(p.at("position")));
+      return signature_help(text(), position_of(p.at("position")));
     }
     if (method == "textDocument/inlayHint") {
-      scenario_state& s = scenario_of(p, uri);
       const json& r = p.at("range");
-      return inlay_hints(*view(s, uri), position_of(r.at("start")).line, position_of(r.at("end")).line);
+      return inlay_hints(text(), position_of(r.at("start")).line, position_of(r.at("end")).line);
     }
     if (method == "textDocument/documentSymbol") {
-      scenario_state& s = scenario_of(p, uri);
-      return document_symbols(*view(s, uri));
+      return document_symbols(text());
     }
     if (method == "textDocument/definition") {
-      scenario_state& s = scenario_of(p, uri);
-      return definition(*view(s, uri), position_of(p.at("position")));
+      return definition(text(), position_of(p.at("position")));
     }
     if (method == "textDocument/codeAction") {
-      scenario_state& s = scenario_of(p, uri);
       const json& r = p.at("range");
-      return code_actions(*view(s, uri), position_of(r.at("start")).line, position_of(r.at("end")).line);
+      return code_actions(text(), position_of(r.at("start")).line, position_of(r.at("end")).line);
     }
     if (method == "textDocument/formatting") {
-      scenario_state& s = scenario_of(p, uri);
-      return formatting(*view(s, uri));
+      return formatting(text());
     }
     throw request_error{method_not_found, "no such method: " + method};
   }
