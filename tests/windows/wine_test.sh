@@ -100,6 +100,18 @@ until_ok() {
   return 1
 }
 
+# Presses Return on the box until the program behind it ends (at most
+# 20 s): Wine's box may miss the first key while it is being drawn.
+confirm_box() {
+  local pid=$1 box=$2
+  [ -n "$box" ] || return 0
+  for _ in $(seq 40); do
+    kill -0 "$pid" 2>/dev/null || break
+    xdotool windowactivate "$box" key Return 2>/dev/null || xdotool key --window "$box" Return 2>/dev/null
+    sleep 0.5
+  done
+}
+
 desktop() {
   local probe=$1 cases=$2
   [ -n "${DISPLAY:-}" ] && xwininfo -root >/dev/null 2>&1 || { echo "no display"; exit 77; }
@@ -143,13 +155,7 @@ desktop() {
     fail "no box on the display"
   sleep 0.5
   kill -0 $pid 2>/dev/null || fail "the box did not wait"
-  if [ -n "$box" ]; then
-    for _ in $(seq 40); do
-      kill -0 $pid 2>/dev/null || break
-      xdotool windowactivate "$box" key Return 2>/dev/null || xdotool key --window "$box" Return 2>/dev/null
-      sleep 0.5
-    done
-  fi
+  confirm_box $pid "$box"
   kill -0 $pid 2>/dev/null && { fail "the box was not confirmed"; kill $pid; }
   wait $pid
   local status=$?
@@ -176,13 +182,7 @@ desktop() {
     fail "failure box: $(cat "$work/lost.text")"
   sleep 0.5
   kill -0 $pid 2>/dev/null || fail "the failure box did not wait"
-  if [ -n "$box" ]; then
-    for _ in $(seq 40); do
-      kill -0 $pid 2>/dev/null || break
-      xdotool windowactivate "$box" key Return 2>/dev/null || xdotool key --window "$box" Return 2>/dev/null
-      sleep 0.5
-    done
-  fi
+  confirm_box $pid "$box"
   kill -0 $pid 2>/dev/null && { fail "the failure box was not confirmed"; kill $pid; }
   wait $pid
   [ "$(cat "$work/lost.status" 2>/dev/null)" = 2 ] || fail "failure box: status $(cat "$work/lost.status" 2>/dev/null), not 2"
