@@ -43,12 +43,13 @@ BOOL CALLBACK report_child(HWND child, LPARAM) {
   return TRUE;
 }
 
-// A box's text, one line a line of it.
-BOOL CALLBACK report_box_text(HWND child, LPARAM) {
+// A box's text, one line a line of it; counts the lines it told.
+BOOL CALLBACK report_box_text(HWND child, LPARAM told) {
   wchar_t kind[64] = L"", text[1024] = L"";
   ::GetClassNameW(child, kind, 64);
   if (std::wcscmp(kind, L"Static") != 0 || ::GetWindowTextW(child, text, 1024) == 0) return TRUE;
   std::printf("text [%ls]\n", text);
+  ++*reinterpret_cast<int*>(told);
   return TRUE;
 }
 
@@ -80,11 +81,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (mode == "box-text") {
-    // Waits for the program's box, of any process, and tells its text.
+    // Waits for the program's box, of any process, and tells its text. The
+    // box's window is found before its label is made, so a box with no text
+    // yet is asked again.
     for (int tries = 0; tries < 300; ++tries) {
       if (HWND box = ::FindWindowW(L"#32770", L"scenario-builder")) {
-        ::EnumChildWindows(box, report_box_text, 0);
-        return 0;
+        int told = 0;
+        ::EnumChildWindows(box, report_box_text, reinterpret_cast<LPARAM>(&told));
+        if (told > 0) return 0;
       }
       ::Sleep(100);
     }
