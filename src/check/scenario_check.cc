@@ -363,14 +363,19 @@ std::unique_ptr<one_build> build_with(scenario_model* into, file_system& fs, con
   return b;
 }
 
+// Every fault of a build, as compile tells them.
+std::vector<fault_found> faults_told_of(const one_build& b, const scenario_model& m, const scenario_names& n) {
+  const build_view v(b.log, m, n.shown);
+  return faults_of(v, b.result, !b.log.ended_with.has_value());
+}
+
 // What compile tells of a build: the warnings of its texts and its faults,
 // in the order of the texts.
 std::vector<diagnostic> told_of(const one_build& b, const scenario_model& m, const scenario_names& n,
                                 std::vector<fault_found>* faults) {
-  const build_view v(b.log, m, n.shown);
   std::vector<diagnostic> out;
   text_warnings(b.log, m, n.shown, out);
-  std::vector<fault_found> found = faults_of(v, b.result, !b.log.ended_with.has_value());
+  std::vector<fault_found> found = faults_told_of(b, m, n);
   for (const fault_found& f : found) out.push_back(f.d);
   sort_diagnostics(out, n.shown);
   if (faults) *faults = std::move(found);
@@ -438,12 +443,13 @@ check_report check_scenario(const check_options& o, file_system& fs, std::unique
     if (round == 0 && first) *first = std::move(b);
     last = current;
     std::vector<fault_found> faults;
-    std::vector<diagnostic> told = told_of(*current, current->model, n, &faults);
     if (round == 0) {
-      report.diagnostics = std::move(told);
-
+      report.diagnostics = told_of(*current, current->model, n, &faults);
       for (const diagnostic& d : report.diagnostics) remember(d);
     } else {
+      // The warnings of a later build are those of the last one alone,
+      // taken once the faults are all found.
+      faults = faults_told_of(*current, current->model, n);
       for (fault_found& f : faults) {
         if (fault_told(f.d)) continue;
         remember(f.d);
