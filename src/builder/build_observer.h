@@ -73,6 +73,12 @@ class build_observer : public field_trace {
   virtual void approach_marked(int64_t /*cell*/, uint8_t /*code*/) {}
   // The open row's item went into this row of the table.
   virtual void table_row_filled(int row) = 0;
+  // The line text is the one an earlier build read from the same model,
+  // and the reader takes what that build's line phase left instead of
+  // reading it again: what that build told of the text, field by field and
+  // row by row, holds for this build as told then. The phase's fault, if
+  // any, follows as `reader_fault`.
+  virtual void line_text_as_before() = 0;
   // A fault a phase of the reader recorded; the model keeps the last.
   virtual void reader_fault(const build_error&) = 0;
   // The reader is done; its fault, if any, is the one the build keeps

@@ -9,13 +9,13 @@ namespace sb {
 
 compile_result memorizza_percorso(scenario_model& model, int32_t j, file_system& fs,
                                   const std::string& folder, write_policy policy, build_observer* seen,
-                                  known_plan* known) {
+                                  known_plan* known, known_line_phase* phase) {
   compile_result result;
   model.geometry_flag = j;
   model.error_code = 0;
   clear_scenario_table(model);
 
-  reader_result read = memorizza_dati(model, fs, folder, seen, known);
+  reader_result read = memorizza_dati(model, fs, folder, seen, known, phase);
   if (seen) seen->reader_done(read.error);
   result.error = std::move(read.error);
   if (!read.io) {

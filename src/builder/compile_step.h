@@ -28,9 +28,9 @@ struct compile_result {
 // `j` becomes `geometry_flag`. Clears `error_code` and the table, reads the
 // texts from `folder`, completes and stamps the model, writes the files.
 // With an observer, tells it what the reader and the protection pass did;
-// the build is the same.
+// the build is the same. `known` and `phase` go to the reader.
 compile_result memorizza_percorso(scenario_model& model, int32_t j, file_system& fs,
                                   const std::string& folder, write_policy policy, build_observer* seen = nullptr,
-                                  known_plan* known = nullptr);
+                                  known_plan* known = nullptr, known_line_phase* phase = nullptr);
 
 }  // namespace sb

@@ -208,6 +208,7 @@ struct track_plan_t {
 
   bool exists() const { return !x.empty(); }
   int64_t size() const { return static_cast<int64_t>(x.size()); }
+  bool operator==(const track_plan_t&) const = default;
 };
 
 inline constexpr int mountain_capacity = 80;  // indices 1..80 used
@@ -232,6 +233,7 @@ struct scenario_model {
   std::array<int32_t, mountain_capacity + 1> mountain_end{};
 
   bool has_cells() const { return !cells.empty(); }
+  bool operator==(const scenario_model&) const = default;
 };
 
 // Resets every row of the table: numbers and flags to 0, texts empty.

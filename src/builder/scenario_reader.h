@@ -57,6 +57,27 @@ struct known_plan {
   }
 };
 
+// The line phase of a build, kept whole to serve the next build of the
+// very same line text from the very same model: the phase depends on
+// nothing else, so that build takes the model, the carry and the outcome
+// the phase left instead of reading the text again. Only a phase that began
+// on a model without cells and plan is kept (that model costs nothing to
+// copy). Its plan is not kept here: the build that takes the phase takes
+// the plan from its `known_plan`, and a phase that made a plan serves only
+// with one. A watched build that takes the phase tells its observer
+// `line_text_as_before`, then the phase's fault as the phase tells it;
+// whoever passes a kept phase to a build gives that build's observer what
+// the build that kept it was told of the line text.
+struct known_line_phase {
+  bool kept = false;
+  std::string line_text;
+  scenario_model entry;  // the model as the phase found it
+  scenario_model left;   // as the phase left it, without its plan
+  bool made_plan = false;
+  line_carry carry;
+  phase_outcome outcome;
+};
+
 // With `given`, the plan a build of this same text made: it is moved into
 // the model where the route length creates the plan, and no step of it is
 // computed again.
@@ -74,8 +95,12 @@ struct reader_result {
 // Reads folder/R_linea.txt and folder/R_T-.txt into `model`, records the
 // first failure, and deletes each text once read (when `fs` deletes). With
 // an observer, tells it what it sees in each text.
-// With `known`, a plan it serves is taken from there.
+// With `known`, a plan it serves is taken from there. With `phase`, a line
+// phase it serves is taken from there, and otherwise this build's line
+// phase is kept there when it can be (or none is): the phase there is
+// always the last build's.
 reader_result memorizza_dati(scenario_model& model, file_system& fs, const std::string& folder,
-                             build_observer* seen = nullptr, known_plan* known = nullptr);
+                             build_observer* seen = nullptr, known_plan* known = nullptr,
+                             known_line_phase* phase = nullptr);
 
 }  // namespace sb

@@ -151,6 +151,24 @@ void reader_log::table_row_filled(int row) {
   if (open_row_) open_row_->table_row = row;
 }
 
+void reader_log::line_as_before_from(text_seen* earlier, bool take) {
+  earlier_line_ = earlier;
+  take_earlier_line_ = take;
+}
+
+void reader_log::line_text_as_before() {
+  if (earlier_line_) {
+    if (take_earlier_line_)
+      line = std::move(*earlier_line_);
+    else
+      line = *earlier_line_;
+  }
+  earlier_line_ = nullptr;
+  current_ = &line;
+  open_row_ = nullptr;
+  in_general_block_ = false;
+}
+
 void reader_log::reader_fault(const build_error& e) { reader_faults.push_back(e); }
 
 void reader_log::reader_done(const std::optional<build_error>& fault) {

@@ -95,6 +95,11 @@ class reader_log : public build_observer {
 
   const text_seen* text_named(const std::string& file) const;
 
+  // The record of the line text of the build that kept the line phase this
+  // build is given: taken over (`take`) or copied when the build takes that
+  // phase (`line_text_as_before`), left alone otherwise.
+  void line_as_before_from(text_seen* earlier, bool take);
+
   void field_read(const field_seen&) override;
   void text_begun(text_role, const std::string& file, std::string_view bytes) override;
   void generale_found() override;
@@ -109,12 +114,15 @@ class reader_log : public build_observer {
   void curve_turned(double curvature) override;
   void approach_marked(int64_t cell, uint8_t code) override;
   void table_row_filled(int row) override;
+  void line_text_as_before() override;
   void reader_fault(const build_error&) override;
   void reader_done(const std::optional<build_error>& fault) override;
   void point_added(int64_t cell, int64_t slowdown_cell, bool lowered) override;
   void pass_fault(const build_error&, int64_t slowdown_cell, std::optional<int64_t> signal_cell) override;
 
  private:
+  text_seen* earlier_line_ = nullptr;
+  bool take_earlier_line_ = false;
   text_seen* current_ = nullptr;
   row_seen* open_row_ = nullptr;
   bool in_general_block_ = false;

@@ -353,13 +353,23 @@ scenario_names names_of(const check_options& o) {
 
 using one_build = build_record;
 
+// What the check's builds reuse of the build before: its plan, and its
+// line phase with the record of the line text that phase told.
+struct reused {
+  known_plan* plan = nullptr;
+  known_line_phase* phase = nullptr;
+  text_seen* line_told = nullptr;  // the record of the build that kept `phase`
+  bool take_line_told = false;     // that build is dropped: its record may be taken
+};
+
 std::unique_ptr<one_build> build_with(scenario_model* into, file_system& fs, const check_options& o,
-                                      const scenario_names& n, write_policy policy, known_plan* plan = nullptr) {
+                                      const scenario_names& n, write_policy policy, const reused& from = {}) {
   auto b = std::make_unique<one_build>(n.names);
   scenario_model& m = into ? *into : b->model;
   m.route_name = o.id.route_name;
   m.train_number = o.id.train_number;
-  b->result = memorizza_percorso(m, o.geometry, fs, o.folder, policy, &b->log, plan);
+  b->log.line_as_before_from(from.line_told, from.take_line_told);
+  b->result = memorizza_percorso(m, o.geometry, fs, o.folder, policy, &b->log, from.plan, from.phase);
   return b;
 }
 
@@ -418,12 +428,15 @@ check_report check_scenario(const check_options& o, file_system& fs, std::unique
   };
   std::map<std::string, std::vector<size_t>> line_starts;
   std::unique_ptr<one_build> b;
-  const one_build* last = nullptr;
+  one_build* last = nullptr;
   int builds = 0;
   // The builds mostly read the same line text: each takes the plan the
   // build before it made.
   known_plan own_plan;
   known_plan& known = plan ? *plan : own_plan;
+  // And when only train rows were left out, the line phase of the build
+  // before: the line text and the model it begins on are the same.
+  known_line_phase line_phase;
   const std::string line_path = join_path(o.folder, n.names.line);
   std::string line_read;
   const auto keep_plan = [&] {
@@ -436,7 +449,11 @@ check_report check_scenario(const check_options& o, file_system& fs, std::unique
     held_texts copy = held;
     const auto line = held.texts.find(line_path);
     line_read = line == held.texts.end() ? std::string() : line->second;
-    b = build_with(nullptr, copy, o, n, write_policy::always, &known);
+    // The build before this one kept its line phase; the first build, when
+    // handed out, keeps its record too.
+    const bool handed_out = round == 1 && first;
+    b = build_with(nullptr, copy, o, n, write_policy::always,
+                   {&known, &line_phase, last ? &last->log.line : nullptr, !handed_out});
     one_build* current = b.get();
     // The first build's record is handed out as it is, not copied: its
     // plan alone may be megabytes.
