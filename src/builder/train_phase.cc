@@ -62,7 +62,14 @@ struct train_reader {
 
   // A row's speed fill stops short of the last cell; the end fill may
   // write it. No fill passes the last cell.
-  void store_speed(int64_t k) { p.cell(k).speed_code = speed_code(); }
+  // One fill stores one speed, the one in force: its code is found at the
+  // first cell the fill stores, and a code that does not fit fails there.
+  auto speed_store() {
+    return [this, code = std::optional<uint8_t>()](int64_t k) mutable {
+      if (!code) code = speed_code();
+      p.cell(k).speed_code = *code;
+    };
+  }
   void store_adhesion(int64_t k) { p.cell(k).adhesion = low8(adhesion.value); }
 
   row braked_mass_row() {
@@ -74,7 +81,7 @@ struct train_reader {
     return row::done;
   }
   row speed_row() {
-    const row r = running_row(p, speed, m.last_cell, [this](int64_t k) { store_speed(k); });
+    const row r = running_row(p, speed, m.last_cell, speed_store());
     if (r != row::done) return r;
     if (const std::optional<uint8_t> code = fitting_speed_code(speed.value))
       p.stored(1, speed.value, speed_kmh(*code), stored_how::rounded);
@@ -242,7 +249,7 @@ struct train_reader {
   // cells.
   void finish() {
     const int64_t end = int64_t{m.last_cell} - 2, past_last = int64_t{m.last_cell} + 1;
-    speed.fill_until(end, past_last, [this](int64_t k) { store_speed(k); });
+    speed.fill_until(end, past_last, speed_store());
     adhesion.fill_until(end, past_last, [this](int64_t k) { store_adhesion(k); });
     // Every row off the grid is at fault; the last one found is the one
     // the build keeps.
