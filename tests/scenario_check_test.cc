@@ -320,5 +320,43 @@ TEST(ScenarioCheck, CompileWritesTheSameBytesWithItsWarnings) {
   }
 }
 
+// The check that replaces the record of an earlier one (as the language
+// server does at each edit) reuses that record's plan, and the plan the
+// earlier check's last build left; what it reports and the first build it
+// hands out are those of a check without either. A record of another line
+// text, or of the other geometry flag, serves no build.
+TEST(ScenarioCheck, AReplacedRecordChangesNothingReported) {
+  const std::string line = line_text({"curvad3, 1000, 600", "curvas2, 3000, 400", "cartello_indicatore, 2000, A"});
+  std::string other_line = line;
+  other_line.replace(other_line.find("3000"), 4, "5000");
+  const std::string train = train_text({"velocita, 0, 100", "segnale, 4000, 2,4,0,0,0,2,1,0,0,0",
+                                        "segnale, 4000, 2,4,0,0,0,2,1,0,0,0", "abbattimento, 2000, 0"});
+  std::string edited = train;
+  edited.replace(edited.find("100"), 3, "110");
+  const struct {
+    const char* what;
+    std::string line_before;
+    int32_t geometry_before;
+  } cases[] = {{"the same line text", line, 1}, {"another line text", other_line, 1}, {"no plan before", line, 0}};
+  const auto checked = [](const std::string& l, const std::string& t, int32_t geometry,
+                          std::unique_ptr<build_record>* first, known_plan* plan) {
+    test::memory_file_system fs;
+    fs.files = {{test::kLineFile, l}, {test::kTrainFile, t}};
+    return check_scenario({{"Prova", "7"}, geometry, test::kFolder, ""}, fs, first, plan);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<build_record> record, fresh;
+    known_plan plan;
+    checked(c.line_before, train, c.geometry_before, &record, &plan);
+    const check_report again = checked(line, edited, 1, &record, &plan);
+    const check_report alone = checked(line, edited, 1, &fresh, nullptr);
+    EXPECT_EQ(again.diagnostics, alone.diagnostics);
+    ASSERT_TRUE(record && fresh);
+    EXPECT_TRUE(record->model == fresh->model) << "the first builds differ";
+    EXPECT_EQ(record->result.error, fresh->result.error);
+  }
+}
+
 }  // namespace
 }  // namespace sb

@@ -396,6 +396,10 @@ std::vector<diagnostic> told_of(const one_build& b, const scenario_model& m, con
 
 check_report check_scenario(const check_options& o, file_system& fs, std::unique_ptr<build_record>* first,
                             known_plan* plan) {
+  // The record this check replaces holds the plan of its line text too: the
+  // first build after an edit of the train text takes one of the two plans,
+  // the second build the other.
+  std::unique_ptr<build_record> replaced = first ? std::move(*first) : nullptr;
   check_report report;
   const scenario_names n = names_of(o);
   held_texts held;
@@ -443,12 +447,21 @@ check_report check_scenario(const check_options& o, file_system& fs, std::unique
     if (!b || !b->model.track_plan.exists()) return;
     known = {line_read, o.geometry, std::move(b->model.track_plan)};
   };
+  const auto offer_replaced_plan = [&] {
+    if (!replaced || known.serves(line_read, o.geometry)) return;
+    scenario_model& m = replaced->model;
+    if (m.track_plan.exists() && m.geometry_flag == o.geometry && replaced->log.line.read &&
+        replaced->log.line.text == line_read)
+      known = {line_read, o.geometry, std::move(m.track_plan)};
+  };
   for (int round = 0; round < most_builds; ++round) {
     ++builds;
     keep_plan();
     held_texts copy = held;
     const auto line = held.texts.find(line_path);
     line_read = line == held.texts.end() ? std::string() : line->second;
+    offer_replaced_plan();
+    if (round > 0) replaced.reset();
     // The build before this one kept its line phase; the first build, when
     // handed out, keeps its record too.
     const bool handed_out = round == 1 && first;

@@ -42,7 +42,9 @@ struct build_record {
 // fault left out, until a build has no fault left that a row can be blamed
 // for; reports each fault and the warnings of the last build. Writes
 // nothing and deletes nothing. With `first`, keeps there the first build,
-// the one compile does, with its record. With `plan`, each build takes the
+// the one compile does, with its record; a record there before is replaced
+// (at once, so that a check that ends early leaves none), and its plan
+// serves a build of this check when it can. With `plan`, each build takes the
 // plan kept there when it serves, and the plan of a build that is not kept
 // is left there for the next (of this check, or of the next one).
 check_report check_scenario(const check_options& options, file_system& fs,

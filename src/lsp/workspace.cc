@@ -219,11 +219,9 @@ open_text* workspace::find(const std::string& uri) {
 void workspace::check(scenario_state& s) {
   open_texts_first fs(disk_, open_);
   const check_options o{s.pair.id, 1, s.pair.folder, ""};
-  // The check about to replace the last build takes its plan, when the
-  // line text is the same: an edit of the train text computes no plan.
-  if (s.build && s.build->log.line.read && s.build->model.track_plan.exists())
-    s.plan = {s.build->log.line.text, o.geometry, std::move(s.build->model.track_plan)};
-  s.build.reset();
+  // The check replaces the last build and takes its plan, and the plan
+  // its own last build left, when the line text is the same: an edit of
+  // the train text computes no plan.
   s.report = check_scenario(o, fs, &s.build, &s.plan);
   s.stale = false;
   s.fresh = true;
