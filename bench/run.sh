@@ -64,7 +64,7 @@ elapsed_us() {
 
 copy_dir="$scratch/copy"
 copies=()
-for f in "${outputs[@]}"; do copies+=("$copy_dir/$f"); done
+for f in "${sources[@]}"; do copies+=("$copy_dir/${f##*/}"); done
 durable_copy() { cp "${sources[@]}" "$copy_dir/" && sync "${copies[@]}" "$copy_dir"; }
 fresh() { rm -rf "$@" && mkdir "$@"; }
 
