@@ -12,15 +12,18 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "sync_order_test: $*" >&2; cat "$work/trace" >&2; exit 1; }
 
 # One word a call: W (a temporary's writeback started), S (a temporary
-# synced), R (a rename), F (the folder synced), X (any other sync: there
-# must be none).
+# synced; the syncs of a set wait side by side, on threads of their own,
+# so a sync may show as begun and, later, resumed), R (a rename), F (the
+# folder synced), X (any other sync, or one that failed: there must be
+# none).
 calls() {
   rm -f "$work/trace"
   # The leak checker of a sanitizer build cannot run under ptrace.
   strace -f -y -o "$work/trace" -e trace=fsync,fdatasync,sync,syncfs,sync_file_range,rename,renameat,renameat2 \
     env -u DISPLAY ASAN_OPTIONS=detect_leaks=0 "$program" "$@" >/dev/null || fail "$* failed"
   sed -n -e 's/.*sync_file_range([0-9]*<[^>]*\/\.sb-tmp-[^>]*>, 0, 0, SYNC_FILE_RANGE_WRITE) = 0$/W/p;t' \
-         -e 's/.*fsync([0-9]*<[^>]*\/\.sb-tmp-[^>]*>).*/S/p;t' \
+         -e 's/.*<\.\.\. fsync resumed>.* = 0$//;t' \
+         -e 's/.*fsync([0-9]*<[^>]*\/\.sb-tmp-[^>]*>\()\| <unfinished\).*/S/p;t' \
          -e "s|.*fsync([0-9]*<$work/run>).*|F|p;t" \
          -e 's/.*rename[a-z0-9]*(.*) = 0$/R/p;t' \
          -e '/sync/s/.*/X/p' \
@@ -44,8 +47,8 @@ expect WWWWSSSSRRRRF compile --route Ortesa-Vildoro --train 418 --dir "$work/run
 rm -f "$work/run"/*
 # The plain run: the two source texts renamed into place unsynced (they are
 # read back and deleted under the lock), then the papers and the compiled
-# files as one set: the six temporaries and the record synced one after the
-# other, all their writebacks started first, the record renamed into place
+# files as one set: the six temporaries and the record synced side by side,
+# all their writebacks started first, the record renamed into place
 # before the six, and one folder sync. Eight syncs in all.
 expect RRWWWWWWWSSSSSSSRRRRRRRF --dir "$work/run"
 syncs=$(calls --dir "$work/run" | tr -d RW)

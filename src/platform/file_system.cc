@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <new>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -203,6 +204,31 @@ void remove_stale_temporaries(const std::string& folder) {
   }
 }
 
+// Waits for every staged content at once, each on a thread of its own:
+// the waits that meet in the disk's queue share its cache flushes, where
+// one wait after the other would have a flush each. A thread that cannot be
+// started leaves its wait to this one. The first failure in the set's
+// order is told.
+io_result settle_together(std::span<face::staged_file* const> staged) {
+  std::vector<io_result> results(staged.size());
+  std::vector<std::thread> waits;
+  waits.reserve(staged.size());
+  size_t started = 0;
+  for (; started + 1 < staged.size(); ++started) {
+    try {
+      waits.emplace_back([&results, &staged, started] { results[started] = face::settle(*staged[started]); });
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  for (size_t i = started; i < staged.size(); ++i) results[i] = face::settle(*staged[i]);
+  for (std::thread& t : waits) t.join();
+  for (io_result& r : results) {
+    if (!r) return std::move(r);
+  }
+  return io_result::success();
+}
+
 io_result after_step(const disk_file_system& fs, set_step step, size_t index) {
   return fs.step_hook ? fs.step_hook(step, index) : io_result::success();
 }
@@ -266,13 +292,13 @@ io_result disk_file_system::write_files(std::span<const file_to_write> files) {
   }
   // Every write of the set was started before the first wait: the disk
   // takes them together.
+  std::vector<face::staged_file*> to_settle;
   for (std::vector<face::staged_file>* staged : {&ready, &record}) {
-    for (face::staged_file& s : *staged) {
-      if (io_result r = face::settle(s); !r) {
-        discard_all();
-        return r;
-      }
-    }
+    for (face::staged_file& s : *staged) to_settle.push_back(&s);
+  }
+  if (io_result r = settle_together(to_settle); !r) {
+    discard_all();
+    return r;
   }
   if (io_result r = after_step(*this, set_step::staged, 0); !r) {
     discard_all();
