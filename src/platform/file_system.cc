@@ -294,7 +294,9 @@ io_result disk_file_system::write_files(std::span<const file_to_write> files) {
   // takes them together.
   std::vector<face::staged_file*> to_settle;
   for (std::vector<face::staged_file>* staged : {&ready, &record}) {
-    for (face::staged_file& s : *staged) to_settle.push_back(&s);
+    for (face::staged_file& s : *staged) {
+      if (s.open) to_settle.push_back(&s);  // a transient content has nothing to wait for
+    }
   }
   if (io_result r = settle_together(to_settle); !r) {
     discard_all();
