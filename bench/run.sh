@@ -64,7 +64,9 @@ elapsed_us() {
 
 copy_dir="$scratch/copy"
 copies=()
-for f in "${outputs[@]}"; do copies+=("$copy_dir/$f"); done
+for f in "${sources[@]}"; do copies+=("$copy_dir/${f##*/}"); done
+# An empty list would make `sync` wait for the folder alone.
+[ "${#copies[@]}" -eq 6 ] || { echo "run.sh: ${#copies[@]} copies to sync, not 6" >&2; exit 1; }
 durable_copy() { cp "${sources[@]}" "$copy_dir/" && sync "${copies[@]}" "$copy_dir"; }
 fresh() { rm -rf "$@" && mkdir "$@"; }
 

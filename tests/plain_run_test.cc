@@ -33,8 +33,7 @@ TEST(PlainRun, LeavesThePapersAndTheCompiledFiles) {
 }
 
 // Only what stays is synced: the source texts are gone by the end of the
-// run, and the papers' names are made durable by the compiled set's folder
-// sync that follows them.
+// run; the papers and the compiled files are one durable set, written last.
 TEST(PlainRun, SyncsOnlyWhatStays) {
   test::memory_file_system fs;
   std::ostringstream err;
@@ -44,9 +43,9 @@ TEST(PlainRun, SyncsOnlyWhatStays) {
   EXPECT_EQ(kept, (std::map<std::string, durability>{
                       {"Ortesa-Vildoro_linea.txt", durability::transient},
                       {"Ortesa-Vildoro_418-.txt", durability::transient},
-                      {"Ortesa-Vildoro_418_note.txt", durability::with_next_set},
-                      {"Ortesa-Vildoro_418_rallentamenti.txt", durability::with_next_set},
-                      {"Ortesa-Vildoro_418_scheda_treno.txt", durability::with_next_set},
+                      {"Ortesa-Vildoro_418_note.txt", durability::durable},
+                      {"Ortesa-Vildoro_418_rallentamenti.txt", durability::durable},
+                      {"Ortesa-Vildoro_418_scheda_treno.txt", durability::durable},
                       {"Ortesa-Vildoro_linea.dat", durability::durable},
                       {"Ortesa-Vildoro_418.sim", durability::durable},
                       {"Ortesa-Vildoro_418.dat", durability::durable},
@@ -89,7 +88,7 @@ TEST(PlainRun, AFolderThatCannotBeWrittenEndsTheRun) {
   EXPECT_EQ(r.exit_status, 2);
   EXPECT_EQ(r.err, "scenario-builder: " + dir.file("plain") + ": Not a directory\n");
   // A folder standing where an output file should be: the run stops there,
-  // files written before it stay, no temporary is left behind.
+  // no file of its set is written, no temporary is left behind.
   temp_folder out;
   ASSERT_TRUE(std::filesystem::create_directory(out.file("Ortesa-Vildoro_418.sim")));
   r = run_program(test::program_path(), {"--dir", out.path()});

@@ -11,14 +11,19 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "sync_order_test: $*" >&2; cat "$work/trace" >&2; exit 1; }
 
-# One word a call: S (a temporary synced), R (a rename), F (the folder
-# synced), X (any other sync: there must be none).
+# One word a call: W (a temporary's writeback started), S (a temporary
+# synced; the syncs of a set wait side by side, on threads of their own,
+# so a sync may show as begun and, later, resumed), R (a rename), F (the
+# folder synced), X (any other sync, or one that failed: there must be
+# none).
 calls() {
   rm -f "$work/trace"
   # The leak checker of a sanitizer build cannot run under ptrace.
   strace -f -y -o "$work/trace" -e trace=fsync,fdatasync,sync,syncfs,sync_file_range,rename,renameat,renameat2 \
     env -u DISPLAY ASAN_OPTIONS=detect_leaks=0 "$program" "$@" >/dev/null || fail "$* failed"
-  sed -n -e 's/.*fsync([0-9]*<[^>]*\/\.sb-tmp-[^>]*>).*/S/p;t' \
+  sed -n -e 's/.*sync_file_range([0-9]*<[^>]*\/\.sb-tmp-[^>]*>, 0, 0, SYNC_FILE_RANGE_WRITE) = 0$/W/p;t' \
+         -e 's/.*<\.\.\. fsync resumed>.* = 0$//;t' \
+         -e 's/.*fsync([0-9]*<[^>]*\/\.sb-tmp-[^>]*>\()\| <unfinished\).*/S/p;t' \
          -e "s|.*fsync([0-9]*<$work/run>).*|F|p;t" \
          -e 's/.*rename[a-z0-9]*(.*) = 0$/R/p;t' \
          -e '/sync/s/.*/X/p' \
@@ -33,17 +38,18 @@ expect() {
 
 mkdir "$work/run"
 # The author's texts: one durable set, so that --force replaces both or
-# neither; its record synced and renamed into place before them.
-expect SSSRRRF texts --dir "$work/run"
+# neither; its record synced and renamed into place before them. Every
+# content's writeback is started before the first sync waits.
+expect WWWSSSRRRF texts --dir "$work/run"
 # A compile: the three compiled files as one set, its record synced and
 # renamed into place before the first of them.
-expect SSSSRRRRF compile --route Ortesa-Vildoro --train 418 --dir "$work/run"
+expect WWWWSSSSRRRRF compile --route Ortesa-Vildoro --train 418 --dir "$work/run"
 rm -f "$work/run"/*
 # The plain run: the two source texts renamed into place unsynced (they are
-# read back and deleted under the lock), the three papers synced and renamed
-# as one set after their unsynced record, then the compiled set and its
-# synced record, whose folder sync makes the papers' names durable too.
-# Eight syncs in all.
-expect RRSSSRRRRSSSSRRRRF --dir "$work/run"
-syncs=$(calls --dir "$work/run" | tr -d R)
+# read back and deleted under the lock), then the papers and the compiled
+# files as one set: the six temporaries and the record synced side by side,
+# all their writebacks started first, the record renamed into place
+# before the six, and one folder sync. Eight syncs in all.
+expect RRWWWWWWWSSSSSSSRRRRRRRF --dir "$work/run"
+syncs=$(calls --dir "$work/run" | tr -d RW)
 [ ${#syncs} -eq 8 ] || fail "the plain run made ${#syncs} syncs, not 8"

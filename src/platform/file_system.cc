@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <new>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -100,20 +101,28 @@ std::optional<intent> decode_intent(std::string_view in, const std::string& fold
 
 std::string record_path(const std::string& folder) { return join_path(folder, std::string(intent_record_name)); }
 
-// Replaces the record whole. For a durable set its content is synced
-// before any old file is touched; its name reaches the disk with the
-// folder sync that ends the set, journaled before the renames it precedes.
-// The record of a set that need not survive a power loss is not synced: a
-// killed run is mended all the same.
-io_result keep_intent(const std::string& folder, const intent& in, durability keep) {
+// Writes the record into a temporary of its own, to be settled and moved
+// into place. For a durable set its content is synced before any old file
+// is touched; its name reaches the disk with the folder sync that ends the
+// set, journaled before the renames it precedes. The record of a set that
+// need not survive a power loss is not synced: a killed run is mended all
+// the same.
+io_result stage_intent(const std::string& folder, const intent& in, durability keep,
+                       std::vector<face::staged_file>& staged) {
   const std::string bytes = encode_intent(in);
   const file_to_write record{record_path(folder), [&bytes](byte_sink& out) { out.append(bytes); },
                              keep == durability::durable ? durability::with_next_set : durability::transient};
+  return face::stage(record, staged);
+}
+
+// Replaces the record whole, at once.
+io_result keep_intent(const std::string& folder, const intent& in, durability keep) {
   std::vector<face::staged_file> staged;
-  io_result r = face::stage(record, staged);
+  io_result r = stage_intent(folder, in, keep, staged);
+  if (r) r = face::settle(staged.back());
   if (r) r = face::replace(staged.back());
   if (!r) {
-    for (const face::staged_file& s : staged) face::discard(s);
+    for (face::staged_file& s : staged) face::discard(s);
     return r;
   }
   return io_result::success();
@@ -195,6 +204,31 @@ void remove_stale_temporaries(const std::string& folder) {
   }
 }
 
+// Waits for every staged content at once, each on a thread of its own:
+// the waits that meet in the disk's queue share its cache flushes, where
+// one wait after the other would have a flush each. A thread that cannot be
+// started leaves its wait to this one. The first failure in the set's
+// order is told.
+io_result settle_together(std::span<face::staged_file* const> staged) {
+  std::vector<io_result> results(staged.size());
+  std::vector<std::thread> waits;
+  waits.reserve(staged.size());
+  size_t started = 0;
+  for (; started + 1 < staged.size(); ++started) {
+    try {
+      waits.emplace_back([&results, &staged, started] { results[started] = face::settle(*staged[started]); });
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  for (size_t i = started; i < staged.size(); ++i) results[i] = face::settle(*staged[i]);
+  for (std::thread& t : waits) t.join();
+  for (io_result& r : results) {
+    if (!r) return std::move(r);
+  }
+  return io_result::success();
+}
+
 io_result after_step(const disk_file_system& fs, set_step step, size_t index) {
   return fs.step_hook ? fs.step_hook(step, index) : io_result::success();
 }
@@ -211,8 +245,11 @@ io_result nothing_replaced(io_result r) {
 io_result disk_file_system::write_files(std::span<const file_to_write> files) {
   std::vector<face::staged_file> ready;
   ready.reserve(files.size());
-  const auto discard_all = [&ready] {
-    for (const face::staged_file& s : ready) face::discard(s);
+  // The record's temporary, staged with the contents.
+  std::vector<face::staged_file> record;
+  const auto discard_all = [&ready, &record] {
+    for (face::staged_file& s : ready) face::discard(s);
+    for (face::staged_file& s : record) face::discard(s);
   };
   const std::string folder = files.empty() ? std::string() : folder_of_path(files.front().path);
   for (const file_to_write& f : files) {
@@ -231,6 +268,40 @@ io_result disk_file_system::write_files(std::span<const file_to_write> files) {
       return r;
     }
   }
+  // Transient files live only while their writer holds the lock: nothing
+  // is kept aside for them, and no record.
+  const auto all_transient = std::all_of(files.begin(), files.end(),
+                                         [](const file_to_write& f) { return f.keep == durability::transient; });
+  const durability record_keep =
+      std::any_of(files.begin(), files.end(), [](const file_to_write& f) { return f.keep == durability::durable; })
+          ? durability::durable
+          : durability::with_next_set;
+  const bool with_record = ready.size() > 1 && !all_transient;
+  intent in;
+  if (with_record) {
+    // The record is written with the contents and reaches the disk with
+    // them; it names the set only once it is moved into place, after every
+    // content is synced, so a record that says "forward" can always be
+    // rolled forward.
+    for (const face::staged_file& s : ready)
+      in.entries.push_back({s.target, s.temp, face::exists(s.target) ? s.temp + ".old" : std::string()});
+    if (io_result r = stage_intent(folder, in, record_keep, record); !r) {
+      discard_all();
+      return r;
+    }
+  }
+  // Every write of the set was started before the first wait: the disk
+  // takes them together.
+  std::vector<face::staged_file*> to_settle;
+  for (std::vector<face::staged_file>* staged : {&ready, &record}) {
+    for (face::staged_file& s : *staged) {
+      if (s.open) to_settle.push_back(&s);  // a transient content has nothing to wait for
+    }
+  }
+  if (io_result r = settle_together(to_settle); !r) {
+    discard_all();
+    return r;
+  }
   if (io_result r = after_step(*this, set_step::staged, 0); !r) {
     discard_all();
     return r;
@@ -244,10 +315,6 @@ io_result disk_file_system::write_files(std::span<const file_to_write> files) {
     }
     return face::finish(ready);
   }
-  // Transient files live only while their writer holds the lock: nothing
-  // is kept aside for them, and no record.
-  const auto all_transient = std::all_of(files.begin(), files.end(),
-                                         [](const file_to_write& f) { return f.keep == durability::transient; });
   if (all_transient) {
     for (size_t i = 0; i < ready.size(); ++i) {
       if (io_result r = face::replace(ready[i]); !r) {
@@ -257,15 +324,7 @@ io_result disk_file_system::write_files(std::span<const file_to_write> files) {
     }
     return io_result::success();
   }
-  const durability record_keep =
-      std::any_of(files.begin(), files.end(), [](const file_to_write& f) { return f.keep == durability::durable; })
-          ? durability::durable
-          : durability::with_next_set;
-
-  intent in;
-  for (const face::staged_file& s : ready)
-    in.entries.push_back({s.target, s.temp, face::exists(s.target) ? s.temp + ".old" : std::string()});
-  if (io_result r = keep_intent(folder, in, record_keep); !r) {
+  if (io_result r = face::replace(record.back()); !r) {
     discard_all();
     (void)face::remove(record_path(folder));
     return r;

@@ -12,20 +12,30 @@
 
 namespace sb::face {
 
-// A new content, whole and on the disk in its temporary.
+// The temporary of a content still on its way to the disk, open until it
+// is settled; each face says what it holds.
+struct open_content;
+
+// A new content, whole in its temporary.
 struct staged_file {
   std::string temp;
   std::string target;
   durability keep;
+  std::shared_ptr<open_content> open;  // until settled; never for a transient file
 };
 
-// Checks the target, writes the content to a fresh temporary beside it and
-// syncs that (unless it is transient); the temporary is added to `done` as soon as it exists.
+// Checks the target and writes the content to a fresh temporary beside it;
+// the temporary is added to `done` as soon as it exists. A content to sync
+// stays open with its writeback started, so that the disk takes every
+// content of a set in one go and `settle` only waits.
 io_result stage(const file_to_write& f, std::vector<staged_file>& done);
-// Moves a staged temporary over its target.
+// Waits until a staged content is on the disk (nothing for a transient
+// one) and closes it.
+io_result settle(staged_file& s);
+// Moves a settled temporary over its target.
 io_result replace(const staged_file& s);
-// Removes a staged temporary.
-void discard(const staged_file& s);
+// Closes and removes a staged temporary.
+void discard(staged_file& s);
 // Once every target is replaced: makes the new entries of the durable
 // files' folders durable.
 io_result finish(std::span<const staged_file> replaced);

@@ -56,6 +56,12 @@ class fd_holder {
     if (fd_ >= 0) ::close(fd_);
   }
   int get() const { return fd_; }
+  // Hands the descriptor over: no longer closed here.
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
   // Closes now and tells whether that went well.
   int close_now() {
     const int r = ::close(fd_);
@@ -117,6 +123,16 @@ io_result check_target(const std::string& path) {
 
 }  // namespace
 
+struct face::open_content {
+  explicit open_content(int descriptor) : fd(descriptor) {}
+  open_content(const open_content&) = delete;
+  open_content& operator=(const open_content&) = delete;
+  ~open_content() {
+    if (fd >= 0) ::close(fd);
+  }
+  int fd;
+};
+
 io_result face::stage(const file_to_write& f, std::vector<staged_file>& done) {
   if (io_result r = check_target(f.path); !r) return r;
   const std::string folder = folder_of(f.path);
@@ -127,7 +143,7 @@ io_result face::stage(const file_to_write& f, std::vector<staged_file>& done) {
   if (raw < 0) return io_result::failure(f.path, reason(errno));
   fd_holder fd(raw);
   try {
-    done.push_back({temp, f.path, f.keep});
+    done.push_back({temp, f.path, f.keep, nullptr});
   } catch (const std::bad_alloc&) {
     ::unlink(temp.c_str());
     throw;
@@ -139,9 +155,38 @@ io_result face::stage(const file_to_write& f, std::vector<staged_file>& done) {
     f.content(sink);
     err = sink.error();
   }
-  if (err == 0 && f.keep != durability::transient && ::fsync(fd.get()) != 0) err = errno;
+  if (err == 0 && f.keep != durability::transient) {
+#ifdef __linux__
+    // The writeback starts now, and the blocks are allocated, so that one
+    // journal commit covers every file of the set when the first of them is
+    // synced. A system that cannot start it leaves the work to the sync.
+    if (::sync_file_range(fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE) != 0 && errno != EINVAL && errno != ENOSYS &&
+        errno != ESPIPE)
+      err = errno;
+#endif
+    if (err == 0) {
+      try {
+        done.back().open = std::make_shared<open_content>(fd.get());
+        fd.release();
+      } catch (const std::bad_alloc&) {
+        return io_result::failure(f.path, "out of memory");
+      }
+      return io_result::success();
+    }
+  }
   if (const int closed = fd.close_now(); err == 0) err = closed;
   if (err != 0) return io_result::failure(f.path, reason(err));
+  return io_result::success();
+}
+
+io_result face::settle(staged_file& s) {
+  if (!s.open) return io_result::success();
+  int err = ::fsync(s.open->fd) == 0 ? 0 : errno;
+  const int fd = s.open->fd;
+  s.open->fd = -1;
+  s.open.reset();
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err != 0) return io_result::failure(s.target, reason(err));
   return io_result::success();
 }
 
@@ -309,7 +354,10 @@ io_result disk_file_system::read_file(const std::string& path, std::string& cont
 
 io_result face::replace(const staged_file& s) { return move_over(s.temp, s.target); }
 
-void face::discard(const staged_file& s) { ::unlink(s.temp.c_str()); }
+void face::discard(staged_file& s) {
+  s.open.reset();
+  ::unlink(s.temp.c_str());
+}
 
 io_result face::finish(std::span<const staged_file> replaced) {
   std::set<std::string> folders;

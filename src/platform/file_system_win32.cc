@@ -88,6 +88,8 @@ class handle {
   handle& operator=(const handle&) = delete;
   bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
   HANDLE get() const { return h_; }
+  // Hands the handle over: no longer closed here.
+  void release() { h_ = INVALID_HANDLE_VALUE; }
   bool close() {
     if (!valid()) return true;
     const bool ok = ::CloseHandle(h_) != 0;
@@ -168,8 +170,15 @@ std::string unique_tail(unsigned attempt) {
 
 }  // namespace
 
-// Writes the content into a fresh temporary beside the target and flushes
-// it to the disk, unless it is transient.
+// A temporary still open: its flush waits for `settle`. Windows starts no
+// writeback on its own request, so the flushes simply follow one another.
+struct face::open_content {
+  explicit open_content(HANDLE h) : file(h) {}
+  handle file;
+};
+
+// Writes the content into a fresh temporary beside the target; one that is
+// not transient stays open for `settle` to flush.
 io_result face::stage(const file_to_write& f, std::vector<staged_file>& done) {
   if (io_result r = check_target(f.path); !r) return r;
   const std::string prefix = folder_prefix(f.path);
@@ -185,7 +194,7 @@ io_result face::stage(const file_to_write& f, std::vector<staged_file>& done) {
   }
   handle file(h);
   try {
-    done.push_back({temp, f.path, f.keep});
+    done.push_back({temp, f.path, f.keep, nullptr});
   } catch (const std::bad_alloc&) {
     file.close();
     ::DeleteFileW(widen(temp).c_str());
@@ -195,9 +204,26 @@ io_result face::stage(const file_to_write& f, std::vector<staged_file>& done) {
   handle_sink sink(file.get());
   f.content(sink);
   DWORD err = sink.error();
-  if (err == 0 && f.keep != durability::transient && !::FlushFileBuffers(file.get())) err = ::GetLastError();
+  if (err == 0 && f.keep != durability::transient) {
+    try {
+      done.back().open = std::make_shared<open_content>(file.get());
+    } catch (const std::bad_alloc&) {
+      return io_result::failure(f.path, "out of memory");
+    }
+    file.release();
+    return io_result::success();
+  }
   if (!file.close() && err == 0) err = ::GetLastError();
   if (err != 0) return io_result::failure(f.path, reason(err));
+  return io_result::success();
+}
+
+io_result face::settle(staged_file& s) {
+  if (!s.open) return io_result::success();
+  DWORD err = ::FlushFileBuffers(s.open->file.get()) ? 0 : ::GetLastError();
+  if (!s.open->file.close() && err == 0) err = ::GetLastError();
+  s.open.reset();
+  if (err != 0) return io_result::failure(s.target, reason(err));
   return io_result::success();
 }
 
@@ -227,7 +253,10 @@ io_result face::replace(const staged_file& s) {
   return move_file(s.temp, s.target, s.keep == durability::transient ? 0 : MOVEFILE_WRITE_THROUGH);
 }
 
-void face::discard(const staged_file& s) { ::DeleteFileW(widen(s.temp).c_str()); }
+void face::discard(staged_file& s) {
+  s.open.reset();  // a file still open cannot be deleted
+  ::DeleteFileW(widen(s.temp).c_str());
+}
 
 // Each move was written through: the folders have nothing left to sync.
 io_result face::finish(std::span<const staged_file>) { return io_result::success(); }
