@@ -16,7 +16,8 @@
 #       a name beyond ASCII reaches a console of code page 850 as it is,
 #       and a file as UTF-8 bytes
 #   wine_test.sh serve PREFIX WINDOWS_EXE EXAMPLE_DIR
-#       `serve` prints its address first; from Linux, its page and model
+#       `serve` prints its address first and holds its port alone; from
+#       Linux, its page and model
 #       are fetched, any other path and any other host refused, an open
 #       page hears of a new build and the model follows a changed text;
 #       Ctrl-C ends it with status 0 and nothing written
@@ -264,6 +265,12 @@ serve() {
     http://127.0.0.1:[0-9]*/) ;;
     *) fail "serve's first line: $address"; kill $pid; return ;;
   esac
+  # The port is this server's: a second one is refused it.
+  local port=${address#http://127.0.0.1:}
+  wine "$exe" serve --route Valle --train 101 --dir "$(winpath "$work/serve")" --port "${port%/}" >"$work/second.out" 2>"$work/second.err"
+  local second=$?
+  [ $second -eq 2 ] && grep -qF "cannot listen on 127.0.0.1:${port%/}" "$work/second.err" ||
+    fail "a second serve on port ${port%/}: status $second, $(cat "$work/second.err")"
   # HTTP status and body of one GET.
   fetch() { curl -s --path-as-is --max-time 10 -o "$work/body" -w '%{http_code}' "$@"; }
   [ "$(fetch "$address")" = 200 ] && grep -q '<meta name="sb-live"' "$work/body" || fail "serve: the page: $(head -c 200 "$work/body")"
