@@ -227,6 +227,7 @@ class beast_server final : public live_server {
     asio::post(io_, [this] {
       error_code ignored;
       acceptor_.close(ignored);
+      retry_.cancel();
       for_each_open([](connection& c) { c.end(); });
       io_.stop();
     });
@@ -239,12 +240,19 @@ class beast_server final : public live_server {
   void accept() {
     acceptor_.async_accept([this](error_code e, tcp::socket socket) {
       if (e == asio::error::operation_aborted || !acceptor_.is_open()) return;
-      if (!e) {
-        std::erase_if(open_, [](const std::weak_ptr<connection>& w) { return w.expired(); });
-        auto c = std::make_shared<connection>(std::move(socket), now_);
-        open_.push_back(c);
-        c->begin();
+      if (e) {
+        // Out of descriptors, say: asking again at once would spin, so the
+        // next connection is taken a little later.
+        retry_.expires_after(100ms);
+        retry_.async_wait([this](error_code late) {
+          if (!late) accept();
+        });
+        return;
       }
+      std::erase_if(open_, [](const std::weak_ptr<connection>& w) { return w.expired(); });
+      auto c = std::make_shared<connection>(std::move(socket), now_);
+      open_.push_back(c);
+      c->begin();
       accept();
     });
   }
@@ -261,6 +269,7 @@ class beast_server final : public live_server {
   // Declared first, so that it outlives the sockets and timers bound to it.
   asio::io_context io_{1};
   tcp::acceptor acceptor_{io_};
+  asio::steady_timer retry_{io_};
   published now_;
   std::vector<std::weak_ptr<connection>> open_;
   std::thread running_;
