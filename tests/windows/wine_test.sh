@@ -259,7 +259,7 @@ serve() {
   "$here/wine-run" "$prefix" "$exe" serve --route Valle --train 101 --dir "$(winpath "$work/serve")" \
     >"$work/serve.out" 2>"$work/serve.err" &
   local pid=$! address=
-  until_ok 300 eval 'address=$(head -1 "$work/serve.out" | tr -d "\r"); [ -n "$address" ]' ||
+  until_ok 300 eval 'address=$(head -1 "$work/serve.out" 2>/dev/null | tr -d "\r"); [ -n "$address" ]' ||
     { fail "serve printed no address: $(cat "$work/serve.err")"; kill $pid; return; }
   case "$address" in
     http://127.0.0.1:[0-9]*/) ;;
