@@ -9,7 +9,8 @@
 #                            Wine to run it, a JSON parser, lintian for
 #                            the Debian package, Chromium and node for
 #                            the route viewer's browser tests, Neovim as
-#                            the language server's client)
+#                            the language server's client, curl to ask
+#                            the Windows program's `serve`)
 #   install-deps.sh windows  what the program needs, and the cross compiler
 #                            for Windows
 #   install-deps.sh extras   the benchmarks' tools
@@ -17,11 +18,12 @@
 #                            extension and test its grammar
 set -euo pipefail
 
-build=(cmake g++ make libcli11-dev libcpp-httplib-dev nlohmann-json3-dev libfltk1.3-dev fonts-urw-base35)
+build=(cmake g++ make libcli11-dev libboost-dev nlohmann-json3-dev libfltk1.3-dev fonts-urw-base35)
 # The cross compiler brings windres; the zip's licences come from the
-# copyright files of the packages linked in.
-windows=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-common libcli11-dev nlohmann-json3-dev zip)
-test=(libgtest-dev libgmock-dev nlohmann-json3-dev neovim clang libclang-rt-14-dev xvfb xauth xdotool x11-utils imagemagick man-db bsdextrautils strace unzip lintian "${windows[@]}" googletest wine wine64 chromium nodejs)
+# copyright files of the packages linked in. The host's header-only
+# libraries serve the cross build too.
+windows=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-common libcli11-dev libboost-dev nlohmann-json3-dev zip)
+test=(libgtest-dev libgmock-dev nlohmann-json3-dev curl neovim clang libclang-rt-14-dev xvfb xauth xdotool x11-utils imagemagick man-db bsdextrautils strace unzip lintian "${windows[@]}" googletest wine wine64 chromium nodejs)
 extras=(libbenchmark-dev time)
 editors=(nodejs npm)
 

@@ -28,8 +28,8 @@ for example in "$src"/examples/*/; do
   done
 done
 
-# The program carries the C++ runtime, the MinGW-w64 runtime and CLI11:
-# their licences travel with it, as Debian states them.
+# The program carries the C++ runtime, the MinGW-w64 runtime, CLI11 and
+# Boost (Asio, Beast): their licences travel with it, as Debian states them.
 {
   echo "scenario-builder.exe contains code of the libraries below, linked into it."
   echo "Their copyright notices and licences follow, as Debian's packages state them."
@@ -39,6 +39,15 @@ done
     echo
     cat "/usr/share/doc/$pkg/copyright"
   done
+  # Debian's Boost copyright file covers all of Boost in 45,000 lines; the
+  # parts linked in are under the Boost Software License, whose text it
+  # holds once.
+  echo
+  echo "==== Boost (libboost1.74-dev: /usr/share/doc/libboost1.74-dev/copyright) ===="
+  echo
+  awk '/^License: BSL-1.0$/ { getline text; if (text ~ /^ Boost Software License/) { print; print text; p = 1 }; next }
+       p && /^ / { print; next }
+       p { exit }' /usr/share/doc/libboost1.74-dev/copyright
 } | crlf >"$top/NOTICE.txt"
 
 rm -f "$out"

@@ -3,7 +3,7 @@
 # program that runs from its prefix and finds its module in
 # lib/scenario-builder, a gzipped man page that names every subcommand, a
 # README whose links and pictures are there, the reference and examples
-# that build from a copy as the tutorial says; the package holds exactly
+# that build from a copy as the tutorial says and that `serve` serves; the package holds exactly
 # the files the install puts in place and lintian finds nothing in it.
 #
 #   install_test.sh BUILD_DIR
@@ -44,6 +44,14 @@ env -u DISPLAY "$program" check --route Valle --train 101 --dir "$work/valle" >/
   fail "the installed example does not check clean"
 env -u DISPLAY "$program" compile --route Valle --train 101 --dir "$work/valle" --quiet ||
   fail "the installed example does not compile from a copy"
+# The HTTP server is inside the program: the installed one serves its
+# copy, with nothing beside it to load, and ends on Ctrl-C.
+env -u DISPLAY "$program" serve --route Valle --train 101 --dir "$work/valle" >"$work/serve.out" 2>"$work/serve.err" &
+serving=$!
+for _ in $(seq 100); do [ -s "$work/serve.out" ] && break; sleep 0.1; done
+kill -INT $serving
+wait $serving || fail "the installed serve failed: $(cat "$work/serve.err")"
+grep -qx 'http://127\.0\.0\.1:[0-9]*/' "$work/serve.out" || fail "the installed serve printed no address: $(cat "$work/serve.out")"
 grep -q "cp -r /usr/share/scenario-builder/examples/valle" "$prefix/share/scenario-builder/examples/valle/README.md" ||
   fail "the example's README does not copy it before compiling"
 

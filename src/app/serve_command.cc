@@ -16,20 +16,8 @@
 #include "app/view_command.h"
 #include "builder/scenario_files.h"
 #include "platform/interrupt.h"
-#include "platform/module.h"
 
 namespace sb {
-
-std::unique_ptr<live_server> load_live_server(std::string& why) {
-#ifdef SB_SERVE_MODULE
-  const auto entry = reinterpret_cast<live_server* (*)()>(module_symbol(SB_SERVE_MODULE, "sb_live_server", why));
-  if (entry == nullptr) return nullptr;
-  return std::unique_ptr<live_server>(entry());
-#else
-  why = "this build has no HTTP library (cpp-httplib)";
-  return nullptr;
-#endif
-}
 
 namespace {
 
@@ -99,12 +87,7 @@ CLI::App* add_serve_command(CLI::App& app, serve_options& o) {
 
 exit_status run_serve(const serve_options& o, file_system& fs, std::ostream& out, std::ostream& err) {
   if (!check_scenario_names("serve", o.route, o.train, err)) return exit_status::failure;
-  std::string why;
-  const std::unique_ptr<live_server> server = load_live_server(why);
-  if (!server) {
-    failure_line(err) << "serve: " << why << "; view --html writes the page instead\n";
-    return exit_status::failure;
-  }
+  const std::unique_ptr<live_server> server = make_live_server();
   route_service service(o, fs);
   std::string texts = texts_now(fs, o);
   if (!service.rebuild(nullptr, err)) return exit_status::failure;

@@ -15,11 +15,18 @@
 #   wine_test.sh console PREFIX WINDOWS_EXE
 #       a name beyond ASCII reaches a console of code page 850 as it is,
 #       and a file as UTF-8 bytes
+#   wine_test.sh serve PREFIX WINDOWS_EXE EXAMPLE_DIR
+#       `serve` prints its address first and holds its port alone; from
+#       Linux, its page and model
+#       are fetched, any other path and any other host refused, an open
+#       page hears of a new build and the model follows a changed text;
+#       Ctrl-C ends it with status 0 and nothing written
 #   wine_test.sh held PREFIX WINDOWS_EXE HOLDER_EXE CASES_DIR
 #       a compile while another program holds the cell file open without
 #       sharing fails, names the file, and leaves the old set byte for byte
 #       and nothing else; once the file is let go, the compile replaces it
-# Exits 77 (skipped) without Wine, the Linux program, a display or script.
+# Exits 77 (skipped) without Wine, the Linux program, a display, script or
+# curl.
 set -uo pipefail
 mode=$1 prefix=$2
 here=$(cd "$(dirname "$0")" && pwd)
@@ -242,11 +249,67 @@ held() {
   echo "held file checked"
 }
 
+serve() {
+  local exe=$1 example=$2
+  command -v curl >/dev/null || { echo "no curl"; exit 77; }
+  mkdir "$work/serve"
+  cp "$example/Valle_linea.txt" "$example/Valle_101-.txt" "$work/serve/"
+  # Started without the shell function between, so that the signal below
+  # reaches Wine itself.
+  "$here/wine-run" "$prefix" "$exe" serve --route Valle --train 101 --dir "$(winpath "$work/serve")" \
+    >"$work/serve.out" 2>"$work/serve.err" &
+  local pid=$! address=
+  until_ok 300 eval 'address=$(head -1 "$work/serve.out" 2>/dev/null | tr -d "\r"); [ -n "$address" ]' ||
+    { fail "serve printed no address: $(cat "$work/serve.err")"; kill $pid; return; }
+  case "$address" in
+    http://127.0.0.1:[0-9]*/) ;;
+    *) fail "serve's first line: $address"; kill $pid; return ;;
+  esac
+  # The port is this server's: a second one is refused it.
+  local port=${address#http://127.0.0.1:}
+  wine "$exe" serve --route Valle --train 101 --dir "$(winpath "$work/serve")" --port "${port%/}" >"$work/second.out" 2>"$work/second.err"
+  local second=$?
+  [ $second -eq 2 ] && grep -qF "cannot listen on 127.0.0.1:${port%/}" "$work/second.err" ||
+    fail "a second serve on port ${port%/}: status $second, $(cat "$work/second.err")"
+  # HTTP status and body of one GET.
+  fetch() { curl -s --path-as-is --max-time 10 -o "$work/body" -w '%{http_code}' "$@"; }
+  [ "$(fetch "$address")" = 200 ] && grep -q '<meta name="sb-live"' "$work/body" || fail "serve: the page: $(head -c 200 "$work/body")"
+  [ "$(fetch "${address}model.json")" = 200 ] && grep -q '"COLLE"' "$work/body" || fail "serve: the model: $(head -c 200 "$work/body")"
+  for path in Valle_linea.txt ../Valle_linea.txt %2e%2e/Valle_101-.txt model.json/../Valle_101-.txt; do
+    [ "$(fetch "$address$path")" = 404 ] || fail "serve: $path was not refused"
+  done
+  [ "$(fetch -H 'Host: example.com' "${address}model.json")" = 403 ] || fail "serve: another host was not refused"
+  # An open page's events: one at once, one more for the changed text.
+  curl -sN --max-time 8 "${address}events" >"$work/events" 2>/dev/null &
+  local events=$!
+  until_ok 50 grep -q '^data: ' "$work/events" || fail "serve: no event at once"
+  sed -i 's/COLLE/COLLINA/' "$work/serve/Valle_101-.txt"
+  until_ok 50 eval '[ "$(grep -c "^data: " "$work/events")" -ge 2 ]' || fail "serve: no event for the new build: $(cat "$work/events")"
+  until_ok 50 eval '[ "$(fetch "${address}model.json")" = 200 ] && grep -q "\"COLLINA\"" "$work/body"' ||
+    fail "serve: the model did not follow the text"
+  kill $events 2>/dev/null
+  wait $events 2>/dev/null
+  # Wine hands SIGINT to the program as Ctrl-C.
+  kill -INT $pid
+  local status=0 waited=0
+  while kill -0 $pid 2>/dev/null && [ $waited -lt 100 ]; do sleep 0.1; waited=$((waited + 1)); done
+  if kill -0 $pid 2>/dev/null; then
+    fail "serve did not end on Ctrl-C"
+    kill $pid
+  fi
+  wait $pid || status=$?
+  [ $status -eq 0 ] || fail "serve ended with status $status on Ctrl-C: $(cat "$work/serve.err")"
+  tr -d '\r' <"$work/serve.err" | grep -qx stopped || fail "serve did not say it stopped: $(cat "$work/serve.err")"
+  [ "$(ls "$work/serve")" = "$(printf 'Valle_101-.txt\nValle_linea.txt')" ] || fail "serve left: $(ls "$work/serve" | tr '\n' ' ')"
+  echo "serve checked at $address"
+}
+
 case "$mode" in
   outputs) outputs "$3" "$4" "$5" ;;
   desktop) exe=$5 desktop "$3" "$4" ;;
   held) held "$3" "$4" "$5" ;;
   console) console "$3" ;;
-  *) echo "usage: wine_test.sh outputs|desktop|held|console PREFIX ..." >&2; exit 2 ;;
+  serve) serve "$3" "$4" ;;
+  *) echo "usage: wine_test.sh outputs|desktop|held|console|serve PREFIX ..." >&2; exit 2 ;;
 esac
 [ $failures -eq 0 ]
