@@ -28,12 +28,13 @@ for example in "$src"/examples/*/; do
   done
 done
 
-# The program carries the C++ runtime, the MinGW-w64 runtime, CLI11 and
-# Boost (Asio, Beast): their licences travel with it, as Debian states them.
+# The program carries the C++ runtime, the MinGW-w64 runtime, CLI11,
+# nlohmann-json and Boost (Asio, Beast): their licences travel with it, as
+# Debian states them.
 {
   echo "scenario-builder.exe contains code of the libraries below, linked into it."
   echo "Their copyright notices and licences follow, as Debian's packages state them."
-  for pkg in libcli11-dev mingw-w64-common gcc-mingw-w64-base; do
+  for pkg in libcli11-dev nlohmann-json3-dev mingw-w64-common gcc-mingw-w64-base; do
     echo
     echo "==== $pkg (/usr/share/doc/$pkg/copyright) ===="
     echo

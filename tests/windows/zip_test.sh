@@ -39,7 +39,7 @@ done
 for needed in scenario-builder.exe docs/format.txt examples/valle/Valle_linea.txt examples/valle/README.txt NOTICE.txt; do
   [ -f "$top/$needed" ] || fail "no $needed"
 done
-for licence in CLI11 mingw-w64 "GCC RUNTIME LIBRARY EXCEPTION" "Boost Software License - Version 1.0"; do
+for licence in CLI11 "Niels Lohmann" mingw-w64 "GCC RUNTIME LIBRARY EXCEPTION" "Boost Software License - Version 1.0"; do
   grep -qi "$licence" "$top/NOTICE.txt" || fail "NOTICE.txt lacks $licence"
 done
 cmp -s "$exe" "$top/scenario-builder.exe" || fail "the zip's program is not the one built"
