@@ -15,12 +15,17 @@ for tool in x86_64-w64-mingw32-g++-posix /usr/lib/wine/wineserver64; do
 done
 export WINEPREFIX="$PWD/$build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$build" "$WINEPREFIX"
-# One wine server for the whole run, made ready once: every Windows program
-# then starts in a fraction of a second instead of seconds.
-/usr/lib/wine/wineserver64 -p60
-trap '/usr/lib/wine/wineserver64 -k 2>/dev/null || true' EXIT
-tests/windows/wine-run "$WINEPREFIX" cmd /c exit >/dev/null 2>&1 || true
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
   -DSB_TESTS=ON -DSB_BENCH=OFF -DSB_LINUX_PROGRAM="$linux" "$@" >/dev/null
 cmake --build "$build" -j "$jobs"
+# One wine server for the whole run, started after the build and kept until
+# the run ends, made ready once: every Windows program then starts in a
+# fraction of a second. A server that ends on its own in the middle of the
+# tests fails the program that was connecting to it, and the services a new
+# server starts inherit that test's output and hold ctest on it for minutes;
+# so the warm-up below starts them with no output of a test to hold.
+/usr/lib/wine/wineserver64 -k 2>/dev/null || true
+/usr/lib/wine/wineserver64 -p
+trap '/usr/lib/wine/wineserver64 -k 2>/dev/null || true' EXIT
+tests/windows/wine-run "$WINEPREFIX" cmd /c exit </dev/null >/dev/null 2>&1 || true
 cd "$build" && ctest --output-on-failure -j "$jobs"
