@@ -73,11 +73,30 @@ class fd_holder {
   int fd_;
 };
 
+// Starts the writeback of what was written so far: the disk then works
+// while the rest is still being produced, instead of after it. A system
+// that cannot start it leaves the work to the sync, which is no failure.
+int start_writeback(int fd, off_t from, off_t length) {
+#ifdef __linux__
+  if (::sync_file_range(fd, from, length, SYNC_FILE_RANGE_WRITE) != 0 && errno != EINVAL && errno != ENOSYS &&
+      errno != ESPIPE)
+    return errno;
+#else
+  (void)fd, (void)from, (void)length;
+#endif
+  return 0;
+}
+
 // Writes every piece to an open file; remembers the first failure and
-// drops whatever comes after it.
+// drops whatever comes after it. A content that is to be synced has its
+// writeback started every `writeback_step` bytes: a large file then reaches
+// the disk while it is written, and its sync waits for little more than
+// its last step.
 class fd_sink : public byte_sink {
  public:
-  explicit fd_sink(int fd) : fd_(fd) {}
+  static constexpr off_t writeback_step = off_t{1} << 20;
+
+  fd_sink(int fd, bool to_be_synced) : fd_(fd), to_be_synced_(to_be_synced) {}
   void append(std::string_view bytes) override {
     size_t done = 0;
     while (err_ == 0 && done < bytes.size()) {
@@ -87,12 +106,25 @@ class fd_sink : public byte_sink {
         continue;
       }
       done += static_cast<size_t>(n);
+      written_ += n;
     }
+    if (err_ == 0 && to_be_synced_ && written_ - started_ >= writeback_step) {
+      err_ = start_writeback(fd_, started_, written_ - started_);
+      started_ = written_;
+    }
+  }
+  // Starts the writeback of the rest, to the end of the file, once the
+  // content is whole.
+  void start_last_writeback() {
+    if (err_ == 0 && to_be_synced_) err_ = start_writeback(fd_, started_, 0);
   }
   int error() const { return err_; }
 
  private:
   int fd_;
+  bool to_be_synced_;
+  off_t written_ = 0;
+  off_t started_ = 0;
   int err_ = 0;
 };
 
@@ -149,30 +181,25 @@ io_result face::stage(const file_to_write& f, std::vector<staged_file>& done) {
     throw;
   }
 
+  const bool to_be_synced = f.keep != durability::transient;
   int err = ::fchmod(fd.get(), default_file_mode()) == 0 ? 0 : errno;
   if (err == 0) {
-    fd_sink sink(fd.get());
+    // The writeback of the whole content is started before the first sync,
+    // and the blocks are allocated, so that one journal commit covers every
+    // file of the set when the first of them is synced.
+    fd_sink sink(fd.get(), to_be_synced);
     f.content(sink);
+    sink.start_last_writeback();
     err = sink.error();
   }
-  if (err == 0 && f.keep != durability::transient) {
-#ifdef __linux__
-    // The writeback starts now, and the blocks are allocated, so that one
-    // journal commit covers every file of the set when the first of them is
-    // synced. A system that cannot start it leaves the work to the sync.
-    if (::sync_file_range(fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE) != 0 && errno != EINVAL && errno != ENOSYS &&
-        errno != ESPIPE)
-      err = errno;
-#endif
-    if (err == 0) {
-      try {
-        done.back().open = std::make_shared<open_content>(fd.get());
-        fd.release();
-      } catch (const std::bad_alloc&) {
-        return io_result::failure(f.path, "out of memory");
-      }
-      return io_result::success();
+  if (err == 0 && to_be_synced) {
+    try {
+      done.back().open = std::make_shared<open_content>(fd.get());
+      fd.release();
+    } catch (const std::bad_alloc&) {
+      return io_result::failure(f.path, "out of memory");
     }
+    return io_result::success();
   }
   if (const int closed = fd.close_now(); err == 0) err = closed;
   if (err != 0) return io_result::failure(f.path, reason(err));
